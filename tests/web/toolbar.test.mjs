@@ -1,0 +1,155 @@
+// The platform toolbar script in headless Chromium, injected before the
+// page's own scripts as the shell does, on pages served from a fake origin.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { chromium } from 'playwright-core';
+
+const ORIGIN = 'https://platform.test';
+const ROUTE = '/__vorn_desktop_server_settings__';
+const PILL_STYLE =
+  'position:fixed;right:12px;bottom:12px;z-index:2000;border:1px solid #cbd0dd;border-radius:20px;' +
+  'padding:6px 12px;color:#0b2545;background:#fff;font:600 12px system-ui;text-decoration:none';
+const SHELL_OBJECT =
+  'window.VORNDesktopShell=Object.freeze({version:"1.0.0",os:"windows",settingsRoute:"/__vorn_desktop_server_settings__"});\n';
+
+const toolbar = await readFile(new URL('../../src/platform-toolbar.js', import.meta.url), 'utf8');
+let browser;
+
+before(async () => {
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update'],
+  });
+});
+after(async () => browser?.close());
+
+// Opens `html` at ORIGIN + path with `prelude` (default: the shell's page additions) injected first.
+async function openPage(html, { prelude = SHELL_OBJECT + toolbar, contentType = 'text/html', path = '/agenda/' } = {}) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.route(`${ORIGIN}/**`, (route) => route.fulfill({ status: 200, contentType, body: html }));
+  if (prelude) await page.addInitScript({ content: prelude });
+  await page.goto(ORIGIN + path, { waitUntil: 'load' });
+  return { page, errors };
+}
+
+const linkInfo = (page) =>
+  page.evaluate(() => {
+    const links = document.querySelectorAll('#vorn-desktop-server');
+    const link = links[0];
+    if (!link) return { count: 0 };
+    return {
+      count: links.length,
+      text: link.textContent,
+      href: link.href,
+      rawHref: link.getAttribute('href'),
+      style: link.getAttribute('style'),
+      className: link.className,
+      parentId: link.parentElement.id,
+      nextId: link.nextElementSibling ? link.nextElementSibling.id : null,
+      isLastOfBody: link === document.body.lastElementChild,
+    };
+  });
+
+test('inside the account menu the link stands before the panel’s last element', async () => {
+  const { page, errors } = await openPage(
+    '<body><div id="panel" class="vorn-app__menu-panel"><a id="a">Profil</a><a id="b">Aide</a><a id="c">Déconnexion</a></div></body>'
+  );
+  const info = await linkInfo(page);
+  assert.equal(info.count, 1);
+  assert.equal(info.text, 'Connexion serveur…');
+  assert.equal(info.href, ORIGIN + ROUTE);
+  assert.equal(info.parentId, 'panel');
+  assert.equal(info.nextId, 'c');
+  assert.equal(info.style, null);
+  assert.equal(info.className, '');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a panel without element children receives the link at its end', async () => {
+  const { page } = await openPage('<body><div id="panel" class="vorn-app__menu-panel">texte seul</div></body>');
+  const info = await linkInfo(page);
+  assert.equal(info.parentId, 'panel');
+  assert.equal(info.nextId, null);
+  await page.close();
+});
+
+test('without a menu panel the link is the fixed pill at the end of the body', async () => {
+  const { page } = await openPage('<body><main id="m">Connexion</main><footer id="f"></footer></body>');
+  const info = await linkInfo(page);
+  assert.equal(info.count, 1);
+  assert.equal(info.style, PILL_STYLE);
+  assert.equal(info.isLastOfBody, true);
+  assert.equal(info.href, ORIGIN + ROUTE);
+  await page.close();
+});
+
+test('a document that already holds the id gets nothing more', async () => {
+  const { page } = await openPage('<body><span id="vorn-desktop-server">déjà là</span></body>');
+  const info = await linkInfo(page);
+  assert.equal(info.count, 1);
+  assert.equal(info.text, 'déjà là');
+  await page.close();
+});
+
+test('the route comes from the description object, with the fixed route as fallback', async () => {
+  const cases = [
+    { prelude: 'window.VORNDesktopShell=Object.freeze({settingsRoute:"/autre/"});\n', href: '/autre/' },
+    { prelude: 'window.VORNDesktopShell=Object.freeze({settingsRoute:""});\n', href: ROUTE },
+    { prelude: 'window.VORNDesktopShell=Object.freeze({settingsRoute:42});\n', href: ROUTE },
+    { prelude: '', href: ROUTE },
+  ];
+  for (const { prelude, href } of cases) {
+    const { page, errors } = await openPage('<body></body>', { prelude: prelude + toolbar });
+    const info = await linkInfo(page);
+    assert.equal(info.rawHref, href, `prelude ${JSON.stringify(prelude)}`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+});
+
+test('run after the document has loaded, the link is added at once', async () => {
+  const { page } = await openPage('<body><p>chargé</p></body>', { prelude: '' });
+  assert.equal((await linkInfo(page)).count, 0);
+  await page.evaluate(toolbar);
+  const info = await linkInfo(page);
+  assert.equal(info.count, 1);
+  assert.equal(info.style, PILL_STYLE);
+  await page.close();
+});
+
+test('the load listener runs once: a second load event adds nothing', async () => {
+  const { page } = await openPage('<body></body>');
+  await page.evaluate(() => {
+    document.getElementById('vorn-desktop-server').remove();
+    window.dispatchEvent(new Event('load'));
+  });
+  assert.equal((await linkInfo(page)).count, 0);
+  await page.close();
+});
+
+test('the script defines no global name', async () => {
+  const names = async (prelude) => {
+    const { page } = await openPage('<body></body>', { prelude });
+    const keys = await page.evaluate(() => Object.getOwnPropertyNames(window).sort());
+    await page.close();
+    return keys;
+  };
+  const without = await names(SHELL_OBJECT);
+  const withToolbar = await names(SHELL_OBJECT + toolbar);
+  assert.deepEqual(withToolbar, without);
+});
+
+test('a document without a body and without a panel gets no link and raises nothing', async () => {
+  const { page, errors } = await openPage('<?xml version="1.0"?><note>sans corps</note>', {
+    contentType: 'application/xml',
+    path: '/agenda/note.xml',
+  });
+  const count = await page.evaluate(() => document.querySelectorAll('#vorn-desktop-server').length);
+  assert.equal(count, 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
