@@ -25,7 +25,7 @@ before(async () => {
 after(async () => browser?.close());
 
 // Opens `html` at ORIGIN + path with `prelude` (default: the shell's page additions) injected first.
-async function openPage(html, { prelude = SHELL_OBJECT + toolbar, contentType = 'text/html', path = '/agenda/' } = {}) {
+async function openPage(html, { prelude = SHELL_OBJECT + toolbar, contentType = 'text/html; charset=utf-8', path = '/agenda/' } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -144,9 +144,10 @@ test('the script defines no global name', async () => {
 });
 
 test('a document without a body and without a panel gets no link and raises nothing', async () => {
-  const { page, errors } = await openPage('<?xml version="1.0"?><note>sans corps</note>', {
-    contentType: 'application/xml',
-    path: '/agenda/note.xml',
+  // An SVG image: Chromium shows plain XML through its own viewer page, which has a body.
+  const { page, errors } = await openPage('<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10"/></svg>', {
+    contentType: 'image/svg+xml',
+    path: '/agenda/image.svg',
   });
   const count = await page.evaluate(() => document.querySelectorAll('#vorn-desktop-server').length);
   assert.equal(count, 0);
