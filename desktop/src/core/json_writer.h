@@ -16,7 +16,10 @@ void append_json_string(std::string& out, std::string_view text);
 std::string json_string(std::string_view text);
 
 // Shortest decimal form that reads back to the same double, always with a
-// fraction part for whole numbers ("1440.0", "1.1"). The value must be finite.
+// fraction part for whole numbers ("1440.0", "1.1"). Magnitudes from 1e-5 to
+// below 1e16 are written in plain decimal, others with an exponent ("1e300",
+// "1.5e-7"). JSON has no form for a non-finite value: it gives "null", so
+// callers that must not write null check std::isfinite first.
 std::string format_double(double value);
 
 // A compact JSON writer (no white space between tokens). Commas are placed by
@@ -32,7 +35,7 @@ public:
     JsonWriter& boolean(bool value);
     JsonWriter& null();
     JsonWriter& integer(std::uint64_t value);
-    JsonWriter& number(double value);  // format_double
+    JsonWriter& number(double value);  // format_double (null when not finite)
     const std::string& text() const { return out_; }
 
 private:

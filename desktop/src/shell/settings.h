@@ -2,6 +2,7 @@
 // The persisted settings: records, the strict reader and the one-step writer
 // of desktop-settings.json.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -59,5 +60,7 @@ core::Status save_settings(const std::filesystem::path& config_dir, const Settin
 std::vector<ServerProfile> clone_servers(const std::vector<ServerProfile>& servers);
 // Whole seconds since the Unix epoch; 0 for a clock set before 1970.
 std::uint64_t now_secs();
+// The same for a given time of the system clock.
+std::uint64_t unix_secs(std::chrono::system_clock::time_point time);
 
 }  // namespace vorn::shell
