@@ -1,0 +1,298 @@
+#include "shell/link_registration.h"
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/text.h"
+#include "shell/config_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#endif
+
+namespace vorn::shell {
+
+namespace {
+inline constexpr std::string_view ERR_REGISTRATION = "Enregistrement du lien vorn-agenda impossible.";
+core::Status registration_failed() { return core::fail(std::string(ERR_REGISTRATION)); }
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+// Creates (or opens) the key below HKEY_CURRENT_USER and sets one string value;
+// an empty name sets the key's default value.
+bool set_registry_text(const std::wstring& key_path, const wchar_t* name, const std::wstring& value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    const LONG written =
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+    RegCloseKey(key);
+    return written == ERROR_SUCCESS;
+}
+
+std::wstring running_executable() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace
+
+core::Status register_link_scheme() {
+    const std::wstring exe = running_executable();
+    if (exe.empty()) return registration_failed();
+    const std::wstring scheme(LINK_SCHEME.begin(), LINK_SCHEME.end());
+    const std::wstring base = L"Software\\Classes\\" + scheme;
+    const bool done = set_registry_text(base, nullptr, L"URL:" + scheme + L" protocol") &&
+                      set_registry_text(base, L"URL Protocol", L"") &&
+                      set_registry_text(base + L"\\DefaultIcon", nullptr, exe + L",0") &&
+                      set_registry_text(base + L"\\shell\\open\\command", nullptr, L"\"" + exe + L"\" \"%1\"");
+    if (!done) return registration_failed();
+    return core::ok();
+}
+
+#else
+
+namespace {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view DEFAULTS_GROUP = "Default Applications";
+
+std::string scheme_mime_type() { return "x-scheme-handler/" + std::string(LINK_SCHEME); }
+
+std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+// "[name]" gives name; any other line gives nullopt.
+std::optional<std::string_view> group_name(std::string_view line) {
+    line = trim_blanks(line);
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
+    return line.substr(1, line.size() - 2);
+}
+
+// The key of a "key=value" line; nullopt for comments, blank lines and others.
+std::optional<std::string_view> entry_key(std::string_view line) {
+    line = trim_blanks(line);
+    if (line.empty() || line.front() == '#') return std::nullopt;
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    return trim_blanks(line.substr(0, equals));
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        if (end == std::string_view::npos) {
+            lines.push_back(text);
+            break;
+        }
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::optional<std::string> read_whole_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    char buffer[8192];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (in.eof()) break;
+    }
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+// Replaces the file in one step: a temporary file beside it, written and
+// flushed to disk, then renamed over it. `mode` keeps an existing file's
+// permissions.
+core::Status replace_file(const fs::path& path, std::string_view text, std::optional<fs::perms> mode) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error) return registration_failed();
+    fs::path temporary = path;
+    temporary += ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return registration_failed();
+    bool written = true;
+    std::string_view rest = text;
+    while (written && !rest.empty()) {
+        const ssize_t count = ::write(fd, rest.data(), rest.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            written = false;
+            break;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(count));
+    }
+    if (written && mode) written = ::fchmod(fd, static_cast<mode_t>(*mode)) == 0;
+    if (written) written = ::fsync(fd) == 0;
+    if (::close(fd) != 0) written = false;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return registration_failed();
+    }
+    return core::ok();
+}
+
+core::Status make_default_handler(const fs::path& config_home) {
+    fs::path list = config_home / "mimeapps.list";
+    std::error_code error;
+    // A linked list (kept elsewhere by the user) is edited where it lives.
+    if (fs::is_symlink(list, error)) {
+        list = fs::canonical(list, error);
+        if (error) return registration_failed();
+    }
+    std::string current;
+    std::optional<fs::perms> mode;
+    const auto status = fs::status(list, error);
+    if (fs::exists(status)) {
+        auto text = read_whole_file(list);
+        if (!text) return registration_failed();  // never replace a list we could not read
+        current = std::move(*text);
+        mode = status.permissions() & fs::perms::mask;
+    }
+    return replace_file(list, with_default_scheme_handler(current), mode);
+}
+
+}  // namespace
+
+std::optional<std::string> desktop_exec_argument(std::string_view path) {
+    if (path.empty() || !core::is_valid_utf8(path) || core::has_control(path)) return std::nullopt;
+    // Quoting rule of the Exec key: inside double quotes, a backslash goes
+    // before the double quote, backtick, dollar sign and backslash; a literal
+    // percent sign is doubled so that it is no field code.
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    // The string-value escape is undone before the quoting, so every
+    // backslash of the quoted form is written twice.
+    std::string escaped;
+    for (char c : quoted) {
+        if (c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::string desktop_entry_text(std::string_view exec_argument) {
+    std::string text = "[Desktop Entry]\n";
+    text += "Type=Application\n";
+    text += "Name=VORN Agenda\n";
+    text += "Exec=" + std::string(exec_argument) + " %u\n";
+    text += "MimeType=" + scheme_mime_type() + ";\n";
+    text += "NoDisplay=true\n";
+    text += "Terminal=false\n";
+    return text;
+}
+
+std::string with_default_scheme_handler(std::string_view mimeapps_text) {
+    const std::string key = scheme_mime_type();
+    const std::string entry = key + "=" + std::string(DESKTOP_FILE_NAME);
+    std::vector<std::string> out;
+    bool in_defaults = false;
+    bool placed = false;
+    std::size_t insert_at = 0;  // after the last entry of the current defaults group
+
+    auto place_at_group_end = [&] {
+        if (in_defaults && !placed) {
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(insert_at), entry);
+            placed = true;
+        }
+    };
+
+    for (std::string_view line : split_lines(mimeapps_text)) {
+        if (auto name = group_name(line)) {
+            place_at_group_end();
+            in_defaults = *name == DEFAULTS_GROUP;
+            out.emplace_back(line);
+            insert_at = out.size();
+            continue;
+        }
+        if (in_defaults) {
+            if (auto found = entry_key(line)) {
+                if (*found == key) {
+                    // Our key: the first one is replaced, any repetition removed.
+                    if (!placed) out.push_back(entry);
+                    placed = true;
+                    insert_at = out.size();
+                    continue;
+                }
+                out.emplace_back(line);
+                insert_at = out.size();
+                continue;
+            }
+        }
+        out.emplace_back(line);
+    }
+    place_at_group_end();
+
+    if (!placed) {
+        if (!out.empty() && !trim_blanks(out.back()).empty()) out.emplace_back();
+        out.push_back("[" + std::string(DEFAULTS_GROUP) + "]");
+        out.push_back(entry);
+    }
+    std::string text;
+    for (const auto& line : out) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+core::Status register_link_scheme_in(const LinkRegistrationPlaces& places) {
+    auto exec = desktop_exec_argument(places.executable.string());
+    if (!exec) return registration_failed();
+    auto written = replace_file(places.data_home / "applications" / std::string(DESKTOP_FILE_NAME),
+                                desktop_entry_text(*exec), std::nullopt);
+    if (!written) return written;
+    return make_default_handler(places.config_home);
+}
+
+core::Status register_link_scheme() {
+    auto data_home = user_data_home();
+    if (!data_home) return registration_failed();
+    auto config_home = user_config_home();
+    if (!config_home) return registration_failed();
+    std::error_code error;
+    fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    // A replaced or deleted executable cannot be started through the link.
+    if (error || !fs::exists(executable, error)) return registration_failed();
+    return register_link_scheme_in({*data_home, *config_home, executable});
+}
+
+#endif
+
+}  // namespace vorn::shell

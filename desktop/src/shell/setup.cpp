@@ -1,0 +1,52 @@
+#include "shell/setup.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/app_state.h"
+#include "shell/config_dir.h"
+#include "shell/link_registration.h"
+#include "shell/local_window.h"
+#include "shell/navigation.h"
+#include "shell/platform_windows.h"
+#include "shell/startup_settings.h"
+
+namespace vorn::shell {
+
+core::Status setup_application(fw::App& app) {
+    auto config_dir = resolve_config_dir();
+    if (!config_dir) return core::fail(config_dir.error());
+
+    // Complete before any window exists, so that no command or window event
+    // can reach a half-built state. Nothing is written here: the changes made
+    // while loading reach the file with the next save.
+    Settings settings = load_startup_settings(*config_dir);
+    app.manage(std::make_shared<AppState>(*config_dir, std::move(settings)));
+
+    auto window = app.create_window(local_window_spec(app));
+    if (!window) return core::fail(window.error());
+
+    (void)register_link_scheme();  // the program works without it
+
+    // The local window hides instead of closing while the platform window exists.
+    fw::App* handle = &app;
+    (void)(*window)->on_close_requested(
+        [handle](fw::CloseRequest& request) { handle_settings_window_event(*handle, request); });
+    return core::ok();
+}
+
+bool guard_settings_navigation(fw::App& app, const core::Url& target) {
+    (void)app;
+    // The installation route is never loaded, whatever its origin.
+    if (target.path() == INSTALL_ROUTE) return false;
+    return is_local_origin(target);
+}
+
+void handle_settings_window_event(fw::App& app, fw::CloseRequest& request) {
+    if (!app.window(MAIN_LABEL)) return;
+    request.prevent();
+    if (auto local = app.window(SETTINGS_LABEL)) (void)local->hide();
+}
+
+}  // namespace vorn::shell

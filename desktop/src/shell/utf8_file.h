@@ -1,0 +1,17 @@
+#pragma once
+// Reading a whole text file or environment value that must be UTF-8.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vorn::shell {
+
+// The whole content of a regular file; nullopt when it is missing, cannot be
+// read, or is not valid UTF-8.
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path);
+// The value of an environment variable; nullopt when it is not set or is not
+// valid Unicode.
+std::optional<std::string> read_utf8_env(const char* name);
+
+}  // namespace vorn::shell
