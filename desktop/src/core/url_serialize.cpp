@@ -1,0 +1,113 @@
+// URL serialisation, the getters of the URL API, origins and the setters.
+
+#include "core/url.h"
+#include "core/url_internal.h"
+
+namespace vorn::core {
+
+std::string Url::path() const {
+    if (opaque_path_) return path_.empty() ? std::string() : path_[0];
+    std::string out;
+    for (const std::string& segment : path_) {
+        out.push_back('/');
+        out += segment;
+    }
+    return out;
+}
+
+std::string Url::href() const {
+    std::string out = scheme_;
+    out.push_back(':');
+    if (host_) {
+        out += "//";
+        if (!username_.empty() || !password_.empty()) {
+            out += username_;
+            if (!password_.empty()) {
+                out.push_back(':');
+                out += password_;
+            }
+            out.push_back('@');
+        }
+        out += *host_;
+        if (port_) {
+            out.push_back(':');
+            out += std::to_string(*port_);
+        }
+    } else if (!opaque_path_ && path_.size() > 1 && path_[0].empty()) {
+        // Without it, the empty first segment would read back as a host.
+        out += "/.";
+    }
+    out += path();
+    if (query_) {
+        out.push_back('?');
+        out += *query_;
+    }
+    if (fragment_) {
+        out.push_back('#');
+        out += *fragment_;
+    }
+    return out;
+}
+
+bool Url::is_special() const { return url_detail::is_special_scheme(scheme_); }
+
+std::string Url::protocol() const { return scheme_ + ":"; }
+
+std::string Url::host_port() const {
+    if (!host_) return std::string();
+    if (!port_) return *host_;
+    return *host_ + ":" + std::to_string(*port_);
+}
+
+std::string Url::hostname() const { return host_ ? *host_ : std::string(); }
+
+std::string Url::port_text() const { return port_ ? std::to_string(*port_) : std::string(); }
+
+std::string Url::pathname() const { return path(); }
+
+std::string Url::search() const {
+    if (!query_ || query_->empty()) return std::string();
+    return "?" + *query_;
+}
+
+std::string Url::hash() const {
+    if (!fragment_ || fragment_->empty()) return std::string();
+    return "#" + *fragment_;
+}
+
+void Url::set_path_root() {
+    opaque_path_ = false;
+    path_.assign(1, std::string());
+}
+
+Origin Url::origin() const {
+    if (scheme_ == "blob") {
+        // The origin of the URL in the path, when that is an http(s) URL.
+        const auto inner = parse(path());
+        if (inner && (inner->scheme_ == "http" || inner->scheme_ == "https")) return inner->origin();
+        return Origin{};
+    }
+    if (scheme_ == "http" || scheme_ == "https" || scheme_ == "ws" || scheme_ == "wss" || scheme_ == "ftp") {
+        Origin origin;
+        origin.opaque = false;
+        origin.scheme = scheme_;
+        origin.host = host_.value_or(std::string());
+        origin.port = port_;
+        return origin;
+    }
+    return Origin{};
+}
+
+std::string Origin::serialize() const {
+    if (opaque) return "null";
+    std::string out = scheme + "://" + host;
+    if (port) out += ":" + std::to_string(*port);
+    return out;
+}
+
+bool same_origin(const Origin& a, const Origin& b) {
+    if (a.opaque || b.opaque) return false;
+    return a.scheme == b.scheme && a.host == b.host && a.port == b.port;
+}
+
+}  // namespace vorn::core
