@@ -291,6 +291,9 @@ std::optional<Settings> read_settings(std::string_view text) {
     // nlohmann skips a byte-order mark silently; the file must not have one.
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
     if (!core::is_valid_utf8(text)) return std::nullopt;
+    // nlohmann also takes a NUL byte for the end of the input, which would let
+    // anything follow it; a NUL byte has no place anywhere in a JSON text.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
 
     SettingsHandler handler;
     const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &handler, nlohmann::json::input_format_t::json,
