@@ -18,7 +18,7 @@ namespace vorn::test {
 
 class FakeWindow : public fw::Window {
 public:
-    explicit FakeWindow(fw::WindowSpec spec) : spec(std::move(spec)) {
+    explicit FakeWindow(fw::WindowSpec built_with) : spec(std::move(built_with)) {
         auto parsed = core::Url::parse(this->spec.url);
         if (parsed) url = *parsed;
         visible = this->spec.visible;
