@@ -11,10 +11,13 @@
 //   allowed: such labels go to libidn2 with the hyphens replaced by a letter
 //   that is put back in the result.
 // - Symbols that IDNA2008 disallows but UTS 46 allows (U+2603 SNOWMAN, emoji)
-//   are converted in libidn2's transitional mode, which checks the UTS 46
-//   status of every code point but not the IDNA2008 tables. Labels that also
-//   hold a deviation character (U+00DF, U+03C2, U+200C, U+200D) are refused,
-//   and for these labels the right-to-left (Bidi) rules are not checked.
+//   are mapped in libidn2's transitional mode, which checks the UTS 46 status
+//   of every code point but not the IDNA2008 tables (labels that also hold a
+//   deviation character, U+00DF, U+03C2, U+200C or U+200D, are refused).
+// - A result obtained this way is then checked by libidn2 once more, with its
+//   hyphens and symbols replaced by a code point of the same Bidi class that
+//   libidn2 accepts, so that combining marks, joiners and the Bidi rules are
+//   still enforced.
 // Deliberate remaining differences: a non-ASCII label whose ASCII form would
 // exceed 63 octets is refused (libidn2's limit), and the Bidi rules are
 // checked label by label, not across the labels of the domain.
@@ -68,15 +71,25 @@ Lookup idn2_lookup(std::u32string_view label, int flags) {
     return result;
 }
 
-// libidn2 in non-transitional mode, falling back to transitional mode when it
-// refuses a code point (see the top of the file).
-Lookup lookup_lenient(std::u32string_view label, bool be_strict) {
-    const int std3 = be_strict ? IDN2_USE_STD3_ASCII_RULES : 0;
-    Lookup result = idn2_lookup(label, IDN2_NONTRANSITIONAL | std3);
-    if (result.rc != IDN2_DISALLOWED) return result;
+// The stand-in for hyphens and IDNA2008-disallowed symbols when libidn2
+// checks a label's joiners, combining marks and Bidi rules: U+0375 is valid in
+// UTS 46, has Bidi class ON (treated as hyphens and symbols are) and libidn2
+// does not apply its contextual rule.
+constexpr char32_t stand_in = 0x0375;
+
+bool has_deviation(std::u32string_view label) {
     for (char32_t c : label) {
-        if (is_deviation(c)) return result;
+        if (is_deviation(c)) return true;
     }
+    return false;
+}
+
+// libidn2 in non-transitional mode; transitional mode when an IDNA2008 rule
+// (disallowed code point, or Bidi after hyphens were masked with a letter)
+// refused the label and transitional processing cannot change it.
+Lookup lookup_mapping(std::u32string_view label, int std3) {
+    Lookup result = idn2_lookup(label, IDN2_NONTRANSITIONAL | std3);
+    if ((result.rc != IDN2_DISALLOWED && result.rc != IDN2_BIDI) || has_deviation(label)) return result;
     return idn2_lookup(label, IDN2_TRANSITIONAL | std3);
 }
 
@@ -110,6 +123,52 @@ std::optional<std::string> restore_hyphens(std::string output, char placeholder,
     return output;
 }
 
+// The ASCII form libidn2 gives once hyphens are masked with a letter.
+std::optional<std::string> convert_masking_hyphens(std::u32string_view label, int std3) {
+    std::size_t hyphens = 0;
+    for (char32_t c : label) hyphens += is_hyphen_like(c) ? 1 : 0;
+    for (char placeholder = 'z'; placeholder >= 'a'; --placeholder) {
+        std::u32string masked(label);
+        for (char32_t& c : masked) {
+            if (is_hyphen_like(c)) c = static_cast<char32_t>(placeholder);
+        }
+        Lookup attempt = lookup_mapping(masked, std3);
+        if (attempt.rc != IDN2_OK) return std::nullopt;
+        if (auto restored = restore_hyphens(std::move(attempt.output), placeholder, hyphens)) return restored;
+    }
+    return std::nullopt;
+}
+
+// Checks an ASCII form that libidn2 produced under a relaxation: each of its
+// Unicode labels, with hyphens and IDNA2008-disallowed code points replaced by
+// the stand-in, must pass libidn2's non-transitional checks (combining marks,
+// joiners, Bidi).
+bool passes_checks(const std::string& ascii, int std3) {
+    std::size_t start = 0;
+    while (start <= ascii.size()) {
+        std::size_t end = ascii.find('.', start);
+        if (end == std::string::npos) end = ascii.size();
+        const std::string_view label = std::string_view(ascii).substr(start, end - start);
+        start = end + 1;
+        if (!label.starts_with("xn--")) continue;
+        auto probe = url_detail::punycode_decode(label.substr(4));
+        if (!probe) return false;
+        for (std::size_t i = 0; i < probe->size(); ++i) {
+            char32_t& c = (*probe)[i];
+            if (c == '-') {
+                c = stand_in;
+            } else if (c >= 0x80 && idn2_lookup(std::u32string{U'0', c}, IDN2_NONTRANSITIONAL).rc == IDN2_DISALLOWED) {
+                if (i == 0 && idn2_lookup(std::u32string(1, c), IDN2_TRANSITIONAL).rc == IDN2_LEADING_COMBINING) {
+                    return false;
+                }
+                c = stand_in;
+            }
+        }
+        if (idn2_lookup(*probe, IDN2_NONTRANSITIONAL | std3).rc != IDN2_OK) return false;
+    }
+    return true;
+}
+
 // One label holding a non-ASCII code point (its result may be several labels
 // when the mapping produces dots).
 std::optional<std::string> unicode_label_to_ascii(std::u32string_view label, bool be_strict) {
@@ -118,24 +177,19 @@ std::optional<std::string> unicode_label_to_ascii(std::u32string_view label, boo
     for (char32_t c : label) {
         if (c == 0) return std::nullopt;
     }
-    Lookup result = lookup_lenient(label, be_strict);
+    const int std3 = be_strict ? IDN2_USE_STD3_ASCII_RULES : 0;
+    Lookup result = idn2_lookup(label, IDN2_NONTRANSITIONAL | std3);
     if (result.rc == IDN2_OK) return result.output;
-    if (result.rc != IDN2_2HYPHEN && result.rc != IDN2_HYPHEN_STARTEND) return std::nullopt;
 
-    std::size_t hyphens = 0;
-    for (char32_t c : label) hyphens += is_hyphen_like(c) ? 1 : 0;
-    for (char placeholder = 'z'; placeholder >= 'a'; --placeholder) {
-        std::u32string masked(label);
-        for (char32_t& c : masked) {
-            if (is_hyphen_like(c)) c = static_cast<char32_t>(placeholder);
-        }
-        Lookup attempt = lookup_lenient(masked, be_strict);
-        if (attempt.rc != IDN2_OK) return std::nullopt;
-        if (auto restored = restore_hyphens(std::move(attempt.output), placeholder, hyphens)) {
-            return restored;
-        }
+    std::optional<std::string> relaxed;
+    if (result.rc == IDN2_2HYPHEN || result.rc == IDN2_HYPHEN_STARTEND) {
+        relaxed = convert_masking_hyphens(label, std3);
+    } else if (result.rc == IDN2_DISALLOWED && !has_deviation(label)) {
+        Lookup transitional = idn2_lookup(label, IDN2_TRANSITIONAL | std3);
+        if (transitional.rc == IDN2_OK) relaxed = std::move(transitional.output);
     }
-    return std::nullopt;
+    if (!relaxed || !passes_checks(*relaxed, std3)) return std::nullopt;
+    return relaxed;
 }
 
 // An "xn--" label in lower case: valid when it decodes to a non-ASCII label
