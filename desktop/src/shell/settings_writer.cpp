@@ -80,6 +80,9 @@ core::Status write_temporary(const std::filesystem::path& path, const std::strin
     return core::ok();
 }
 
+// The information class FileRenameInfoEx (22), missing from some SDK headers.
+constexpr auto RENAME_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
 // A rename through a handle on the temporary file, replacing the target even
 // while another process holds it open (POSIX semantics).
 bool rename_by_handle(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -96,7 +99,7 @@ bool rename_by_handle(const std::filesystem::path& from, const std::filesystem::
     info->FileNameLength = static_cast<DWORD>(name_bytes);
     std::memcpy(info->FileName, target.data(), name_bytes);
     const bool renamed =
-        SetFileInformationByHandle(file, FileRenameInfoEx, info, static_cast<DWORD>(buffer.size())) != 0;
+        SetFileInformationByHandle(file, RENAME_INFO_EX, info, static_cast<DWORD>(buffer.size())) != 0;
     CloseHandle(file);
     return renamed;
 }
