@@ -175,6 +175,7 @@ core::Status make_default_handler(const fs::path& config_home) {
     std::optional<fs::perms> mode;
     const auto status = fs::status(list, error);
     if (fs::exists(status)) {
+        if (!fs::is_regular_file(status)) return registration_failed();
         auto text = read_whole_file(list);
         if (!text) return registration_failed();  // never replace a list we could not read
         current = std::move(*text);
