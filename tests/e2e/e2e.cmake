@@ -1,0 +1,18 @@
+# The real application under Xvfb, driven over the DevTools protocol
+# (node:test, Node's built-in WebSocket). One CTest test per *.test.mjs file.
+# The files run one at a time: each starts a web engine of its own.
+find_program(NODE_EXECUTABLE node)
+if(VORN_APP AND NODE_EXECUTABLE AND TARGET vorn-agenda)
+  file(GLOB e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
+  foreach(file ${e2e_tests})
+    get_filename_component(name ${file} NAME_WE)
+    add_test(NAME e2e_${name}
+             COMMAND ${NODE_EXECUTABLE} --experimental-websocket --test --test-concurrency=1 ${file}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+    set_tests_properties(e2e_${name} PROPERTIES
+      ENVIRONMENT "VORN_APP_BINARY=$<TARGET_FILE:vorn-agenda>"
+      RESOURCE_LOCK vorn_e2e
+      LABELS e2e
+      TIMEOUT 900)
+  endforeach()
+endif()

@@ -1,0 +1,487 @@
+// Starts the built application under its own Xvfb display with a private
+// home, runtime folder and (when asked) session bus, and drives its web views
+// over Qt WebEngine's remote-debugging port.
+//
+//   const app = await launchApp({ settings: '{...}' });
+//   const page = await app.connectPage({ url: LOCAL_SCREEN_URL });
+//   await page.evaluate('document.title');
+//   await app.stop();
+//
+// The binary comes from VORN_APP_BINARY (set by CTest), else build/bin/vorn-agenda.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { chmod, mkdir, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { trustInNss } from './test_ca.mjs';
+import { X11Connection } from './x11.mjs';
+
+export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+export const APP_BINARY = process.env.VORN_APP_BINARY || path.join(REPO_ROOT, 'build/bin/vorn-agenda');
+export const APP_ID = 'app.vorn.agenda';
+export const LOCAL_SCREEN_URL = 'vorn://localhost/index.html';
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `probe` until it gives a value other than undefined/false, or throws after `timeout` ms.
+export async function waitFor(probe, { timeout = 20000, interval = 50, what = 'condition' } = {}) {
+  const deadline = Date.now() + timeout;
+  let lastError;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value !== undefined && value !== false && value !== null) return value;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out after ${timeout} ms waiting for ${what}` + (lastError ? `: ${lastError.message}` : ''));
+    }
+    await sleep(interval);
+  }
+}
+
+export async function freePort() {
+  const server = net.createServer();
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  await once(server, 'close');
+  return port;
+}
+
+// Xvfb picks a free display itself and writes its number to the descriptor we pass.
+async function startXvfb() {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => (stderr += chunk));
+  let text = '';
+  const display = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`Xvfb did not start: ${stderr}`)), 15000);
+    child.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) {
+        clearTimeout(timer);
+        resolve(Number.parseInt(text, 10));
+      }
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`Xvfb ended (${code}): ${stderr}`));
+    });
+  });
+  child.stdio[3].destroy();
+  return { child, display };
+}
+
+async function startSessionBus() {
+  const child = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let text = '';
+  const address = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('dbus-daemon did not start')), 15000);
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) {
+        clearTimeout(timer);
+        resolve(text.split('\n')[0].trim());
+      }
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`dbus-daemon ended (${code})`));
+    });
+  });
+  return { child, address };
+}
+
+// Ends a helper process we started: SIGTERM, then SIGKILL after `grace` ms.
+// With `group`, the whole process group the child leads (its own helper
+// processes) is signalled, and anything left of it is killed at the end.
+async function stopProcess(child, { group = false, grace = 5000 } = {}) {
+  if (!child) return;
+  const signal = (name) => {
+    try {
+      if (group) process.kill(-child.pid, name);
+      else child.kill(name);
+    } catch {
+      // already gone
+    }
+  };
+  if (child.exitCode === null && child.signalCode === null) {
+    const exited = once(child, 'exit');
+    signal('SIGTERM');
+    const timer = setTimeout(() => signal('SIGKILL'), grace);
+    await exited;
+    clearTimeout(timer);
+  }
+  if (group) signal('SIGKILL');
+}
+
+// The recording system opener: appends its argument list as one JSON line.
+function openerScript(logFile) {
+  return `#!${process.execPath}
+require('node:fs').appendFileSync(${JSON.stringify(logFile)}, JSON.stringify(process.argv.slice(2)) + '\\n');
+`;
+}
+
+// A small DevTools-protocol client for one page target.
+export class PageSession {
+  #socket;
+  #nextId = 1;
+  #pending = new Map();
+  #listeners = new Set();
+
+  static async connect(webSocketDebuggerUrl) {
+    const socket = new WebSocket(webSocketDebuggerUrl);
+    await new Promise((resolve, reject) => {
+      socket.addEventListener('open', resolve, { once: true });
+      socket.addEventListener('error', () => reject(new Error(`cannot reach ${webSocketDebuggerUrl}`)), { once: true });
+    });
+    return new PageSession(socket);
+  }
+
+  constructor(socket) {
+    this.#socket = socket;
+    socket.addEventListener('message', (event) => {
+      const message = JSON.parse(event.data);
+      if (message.id !== undefined) {
+        const waiter = this.#pending.get(message.id);
+        if (!waiter) return;
+        this.#pending.delete(message.id);
+        if (message.error) waiter.reject(new Error(`${waiter.method}: ${message.error.message}`));
+        else waiter.resolve(message.result);
+      } else {
+        for (const listener of this.#listeners) listener(message);
+      }
+    });
+    socket.addEventListener('close', () => {
+      for (const waiter of this.#pending.values()) waiter.reject(new Error('DevTools connection closed'));
+      this.#pending.clear();
+    });
+  }
+
+  send(method, params = {}) {
+    const id = this.#nextId++;
+    this.#socket.send(JSON.stringify({ id, method, params }));
+    return new Promise((resolve, reject) => this.#pending.set(id, { resolve, reject, method }));
+  }
+
+  // Protocol events ({ method, params }) as they arrive.
+  onEvent(listener) {
+    this.#listeners.add(listener);
+    return () => this.#listeners.delete(listener);
+  }
+
+  // Evaluates an expression in the page (promises awaited) and returns its value.
+  async evaluate(expression) {
+    const result = await this.send('Runtime.evaluate', {
+      expression,
+      awaitPromise: true,
+      returnByValue: true,
+    });
+    if (result.exceptionDetails) {
+      const details = result.exceptionDetails;
+      throw new Error(details.exception?.description ?? details.exception?.value ?? details.text);
+    }
+    return result.result.value;
+  }
+
+  // Calls window.__VORN__.invoke; resolves with { ok, value } or { ok: false, error }.
+  invoke(command, args = {}) {
+    return this.evaluate(
+      `window.__VORN__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args)})` +
+        '.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: String(error) }))'
+    );
+  }
+
+  navigate(url) {
+    return this.send('Page.navigate', { url });
+  }
+
+  close() {
+    this.#socket.close();
+  }
+}
+
+export class App {
+  constructor(fields) {
+    Object.assign(this, fields);
+    this.closed = false;
+  }
+
+  get configDir() {
+    return path.join(this.env.XDG_CONFIG_HOME, APP_ID);
+  }
+
+  get settingsPath() {
+    return path.join(this.configDir, 'desktop-settings.json');
+  }
+
+  // The settings file's bytes, or null when there is none.
+  async readSettingsFile() {
+    try {
+      return await readFile(this.settingsPath);
+    } catch (error) {
+      if (error.code === 'ENOENT') return null;
+      throw error;
+    }
+  }
+
+  // The addresses handed to xdg-open, one argument list per call.
+  async openerCalls() {
+    try {
+      const text = await readFile(this.openerLog, 'utf8');
+      return text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
+    } catch (error) {
+      if (error.code === 'ENOENT') return [];
+      throw error;
+    }
+  }
+
+  get output() {
+    return { stdout: this.stdout.join(''), stderr: this.stderr.join('') };
+  }
+
+  // The page targets of every web view.
+  async pages() {
+    const response = await fetch(`http://127.0.0.1:${this.debugPort}/json/list`);
+    const targets = await response.json();
+    return targets.filter((target) => target.type === 'page');
+  }
+
+  // Waits for a page whose url / title match (strings compare exactly, RegExps test).
+  async waitForPage({ url, title, timeout = 30000 } = {}) {
+    const matches = (want, have) => want === undefined || (want instanceof RegExp ? want.test(have) : want === have);
+    return waitFor(
+      async () => {
+        if (this.exit) throw new Error(`the application ended (${JSON.stringify(this.exit)})`);
+        return (await this.pages()).find((page) => matches(url, page.url) && matches(title, page.title));
+      },
+      { timeout, what: `a page ${url ?? ''} ${title ?? ''}` }
+    );
+  }
+
+  async connectPage(filter = { url: LOCAL_SCREEN_URL }) {
+    const target = await this.waitForPage(filter);
+    const session = await PageSession.connect(target.webSocketDebuggerUrl);
+    this.sessions.push(session);
+    return session;
+  }
+
+  // Waits until the page's document has loaded.
+  async waitForLoaded(session, timeout = 30000) {
+    await waitFor(() => session.evaluate('document.readyState === "complete"'), { timeout, what: 'the document' });
+  }
+
+  async x11() {
+    if (!this.x11Connection) this.x11Connection = await X11Connection.open(this.display);
+    return this.x11Connection;
+  }
+
+  // The top-level X windows of a process (this application by default).
+  async windowsOf(pid = this.pid) {
+    const x = await this.x11();
+    return (await x.topLevelWindows()).filter((window) => window.pid === pid);
+  }
+
+  // Asks the shown window with this title to close, as a window manager would.
+  async closeWindow(title) {
+    const x = await this.x11();
+    const window = await waitFor(
+      async () => (await this.windowsOf()).find((w) => w.viewable && w.title === title),
+      { what: `a shown window "${title}"` }
+    );
+    await x.requestClose(window.id);
+  }
+
+  // Resolves with { code, signal } when the process ends, or rejects after `timeout` ms.
+  async waitForExit(timeout = 20000) {
+    if (this.exit) return this.exit;
+    let timer;
+    const timedOut = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`the application did not end within ${timeout} ms`)), timeout);
+    });
+    try {
+      return await Promise.race([this.exited, timedOut]);
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  // Starts the program again in the same environment (a second launch) and
+  // resolves with its pid, exit status and output once it ends.
+  async launchAgain(args = [], { timeout = 30000 } = {}) {
+    const env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}` };
+    const child = spawn(this.binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    const output = { stdout: '', stderr: '' };
+    child.stdout.on('data', (chunk) => (output.stdout += chunk));
+    child.stderr.on('data', (chunk) => (output.stderr += chunk));
+    const windowsSeen = new Set();
+    let watching = true;
+    // Records any window the second process shows while it runs.
+    const watcher = (async () => {
+      while (watching) {
+        try {
+          for (const window of await this.windowsOf(child.pid)) if (window.viewable) windowsSeen.add(window.title);
+        } catch {
+          // the X connection is only an observer here
+        }
+        await sleep(20);
+      }
+    })();
+    let timer;
+    try {
+      const [code, signal] = await Promise.race([
+        once(child, 'exit'),
+        new Promise((_, reject) => {
+          timer = setTimeout(() => reject(new Error('the second launch did not end')), timeout);
+        }),
+      ]);
+      return { pid: child.pid, code, signal, windows: [...windowsSeen], ...output };
+    } catch (error) {
+      await stopProcess(child, { group: true });
+      throw error;
+    } finally {
+      clearTimeout(timer);
+      watching = false;
+      await watcher;
+    }
+  }
+
+  // Ends the application (SIGTERM, then SIGKILL), its display, its bus, and
+  // removes the temporary folders. Safe to call more than once.
+  async stop() {
+    if (this.closed) return;
+    this.closed = true;
+    for (const session of this.sessions) session.close();
+    this.x11Connection?.close();
+    await stopProcess(this.child, { group: true });
+    await stopProcess(this.bus?.child);
+    await stopProcess(this.xvfb.child);
+    if (!process.env.VORN_E2E_KEEP) await rm(this.root, { recursive: true, force: true });
+  }
+}
+
+// Prepares the private home and starts the application.
+//   settings:   text of desktop-settings.json to place first (or Buffer)
+//   serverUrl:  text of server-url.txt to place first
+//   files:      { 'relative/path/in/home': content } placed first
+//   env:        extra environment (VORN_APP_URL, ...)
+//   args:       command-line arguments
+//   bus:        start a private session bus (default true)
+//   trustCa:    a CA certificate file that the web views trust (NSS database of the test home)
+//   prepare:    async ({ home, configDir }) => {} run last before the start
+export async function launchApp({
+  settings, serverUrl, files = {}, env = {}, args = [], bus = true, trustCa, prepare,
+} = {}) {
+  const root = await mkdtemp(path.join(os.tmpdir(), 'vorn-e2e-'));
+  await chmod(root, 0o700);
+  const home = path.join(root, 'home');
+  const runtime = path.join(root, 'runtime');
+  const tmp = path.join(root, 'tmp');
+  const bin = path.join(root, 'bin');
+  const openerLog = path.join(root, 'xdg-open.jsonl');
+  const configHome = path.join(home, '.config');
+  const dataHome = path.join(home, '.local', 'share');
+  for (const dir of [home, configHome, dataHome, runtime, tmp, bin]) await mkdir(dir, { recursive: true, mode: 0o700 });
+  await chmod(runtime, 0o700);
+  await writeFile(path.join(bin, 'xdg-open'), openerScript(openerLog), { mode: 0o755 });
+
+  const configDir = path.join(configHome, APP_ID);
+  if (settings !== undefined) {
+    await mkdir(configDir, { recursive: true });
+    await writeFile(path.join(configDir, 'desktop-settings.json'), settings);
+  }
+  if (serverUrl !== undefined) {
+    await mkdir(configDir, { recursive: true });
+    await writeFile(path.join(configDir, 'server-url.txt'), serverUrl);
+  }
+  for (const [relative, content] of Object.entries(files)) {
+    const target = path.join(home, relative);
+    await mkdir(path.dirname(target), { recursive: true });
+    await writeFile(target, content);
+  }
+
+  if (trustCa) await trustInNss(home, trustCa);
+  if (prepare) await prepare({ home, configDir });
+
+  let xvfb;
+  let sessionBus;
+  try {
+    xvfb = await startXvfb();
+    sessionBus = bus ? await startSessionBus() : null;
+  } catch (error) {
+    await stopProcess(xvfb?.child);
+    await rm(root, { recursive: true, force: true });
+    throw error;
+  }
+  const debugPort = await freePort();
+  const fullEnv = {
+    PATH: `${bin}:${process.env.PATH}`,
+    HOME: home,
+    USER: process.env.USER ?? 'root',
+    LANG: 'C.UTF-8',
+    DISPLAY: `:${xvfb.display}`,
+    XDG_CONFIG_HOME: configHome,
+    XDG_DATA_HOME: dataHome,
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    XDG_RUNTIME_DIR: runtime,
+    TMPDIR: tmp,
+    QT_QPA_PLATFORM: 'xcb',
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
+    QTWEBENGINE_DISABLE_SANDBOX: '1',
+    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --no-sandbox',
+    ...(sessionBus ? { DBUS_SESSION_BUS_ADDRESS: sessionBus.address } : {}),
+    ...env,
+  };
+  for (const [key, value] of Object.entries(fullEnv)) if (value === undefined) delete fullEnv[key];
+
+  const startedAt = performance.now();
+  const child = spawn(APP_BINARY, args, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+  const stdout = [];
+  const stderr = [];
+  child.stdout.on('data', (chunk) => stdout.push(chunk.toString()));
+  child.stderr.on('data', (chunk) => stderr.push(chunk.toString()));
+  const app = new App({
+    root,
+    home,
+    env: fullEnv,
+    binary: APP_BINARY,
+    child,
+    pid: child.pid,
+    startedAt,
+    display: xvfb.display,
+    xvfb,
+    bus: sessionBus,
+    debugPort,
+    openerLog,
+    stdout,
+    stderr,
+    sessions: [],
+    exit: null,
+  });
+  app.exited = new Promise((resolve) => {
+    child.once('exit', (code, signal) => {
+      app.exit = { code, signal };
+      resolve(app.exit);
+    });
+    child.once('error', (error) => {
+      app.exit = { code: null, signal: null, error: error.message };
+      resolve(app.exit);
+    });
+  });
+  return app;
+}
+
+// A file's bytes and modification time, to tell that nothing rewrote it.
+export async function fileFingerprint(file) {
+  const [bytes, info] = await Promise.all([readFile(file), stat(file)]);
+  return { bytes, mtimeMs: info.mtimeMs, ino: info.ino };
+}

@@ -1,0 +1,199 @@
+// A minimal X11 protocol client over the display's local socket: enough to
+// list the top-level windows of a process and to ask one of them to close the
+// way a window manager does (WM_DELETE_WINDOW), with no package needed.
+import net from 'node:net';
+
+const OPCODE = { QueryTree: 15, InternAtom: 16, GetProperty: 20, GetWindowAttributes: 3, SendEvent: 25 };
+const ANY_PROPERTY_TYPE = 0;
+const CLIENT_MESSAGE = 33;
+const MAP_STATE_VIEWABLE = 2;
+
+const pad4 = (n) => (4 - (n % 4)) % 4;
+
+export class X11Connection {
+  static async open(display) {
+    const socket = net.createConnection(`/tmp/.X11-unix/X${display}`);
+    await new Promise((resolve, reject) => {
+      socket.once('connect', resolve);
+      socket.once('error', reject);
+    });
+    const connection = new X11Connection(socket);
+    await connection.#handshake();
+    return connection;
+  }
+
+  #socket;
+  #buffer = Buffer.alloc(0);
+  #sequence = 0;
+  #pending = new Map(); // sequence -> { resolve, reject }
+  #setup = null;
+  #atoms = new Map();
+
+  constructor(socket) {
+    this.#socket = socket;
+    socket.on('data', (chunk) => {
+      this.#buffer = Buffer.concat([this.#buffer, chunk]);
+      this.#drain();
+    });
+    socket.on('error', (error) => this.#failAll(error));
+    socket.on('close', () => this.#failAll(new Error('X11 connection closed')));
+  }
+
+  close() {
+    this.#socket.destroy();
+  }
+
+  get root() {
+    return this.#setup.root;
+  }
+
+  #failAll(error) {
+    for (const { reject } of this.#pending.values()) reject(error);
+    this.#pending.clear();
+    if (this.#setup === null && this.#onSetup) this.#onSetup.reject(error);
+  }
+
+  #onSetup = null;
+
+  #handshake() {
+    // Little-endian, protocol 11.0, no authorisation (the test display accepts local clients).
+    const request = Buffer.alloc(12);
+    request.write('l', 0, 'latin1');
+    request.writeUInt16LE(11, 2);
+    request.writeUInt16LE(0, 4);
+    this.#socket.write(request);
+    return new Promise((resolve, reject) => {
+      this.#onSetup = { resolve, reject };
+    });
+  }
+
+  #drain() {
+    if (this.#setup === null) {
+      if (this.#buffer.length < 8) return;
+      const total = 8 + this.#buffer.readUInt16LE(6) * 4;
+      if (this.#buffer.length < total) return;
+      const reply = this.#buffer.subarray(0, total);
+      this.#buffer = this.#buffer.subarray(total);
+      if (reply[0] !== 1) {
+        const reason = reply.subarray(8, 8 + reply[1]).toString('latin1');
+        this.#onSetup.reject(new Error(`X11 connection refused: ${reason}`));
+        return;
+      }
+      const vendorLength = reply.readUInt16LE(24);
+      const formats = reply[29];
+      const screens = 40 + vendorLength + pad4(vendorLength) + formats * 8;
+      this.#setup = { root: reply.readUInt32LE(screens) };
+      this.#onSetup.resolve();
+    }
+    while (this.#buffer.length >= 32) {
+      const kind = this.#buffer[0];
+      const total = kind === 1 ? 32 + this.#buffer.readUInt32LE(4) * 4 : 32;
+      if (this.#buffer.length < total) return;
+      const packet = this.#buffer.subarray(0, total);
+      this.#buffer = this.#buffer.subarray(total);
+      if (kind > 1) continue; // an event: none is selected, ignore
+      const sequence = packet.readUInt16LE(2);
+      const waiter = this.#pending.get(sequence);
+      if (!waiter) continue;
+      this.#pending.delete(sequence);
+      if (kind === 0) {
+        waiter.reject(new Error(`X11 error ${packet[1]} for request ${packet[10]}`));
+      } else {
+        waiter.resolve(packet);
+      }
+    }
+  }
+
+  // Sends a request; `expectsReply` requests resolve with their reply packet.
+  #request(opcode, data, body, expectsReply) {
+    const length = 4 + body.length + pad4(body.length);
+    const request = Buffer.alloc(length);
+    request[0] = opcode;
+    request[1] = data;
+    request.writeUInt16LE(length / 4, 2);
+    body.copy(request, 4);
+    this.#sequence = (this.#sequence + 1) & 0xffff;
+    const sequence = this.#sequence;
+    this.#socket.write(request);
+    if (!expectsReply) return Promise.resolve();
+    return new Promise((resolve, reject) => this.#pending.set(sequence, { resolve, reject }));
+  }
+
+  async atom(name) {
+    if (this.#atoms.has(name)) return this.#atoms.get(name);
+    const bytes = Buffer.from(name, 'latin1');
+    const body = Buffer.alloc(4 + bytes.length);
+    body.writeUInt16LE(bytes.length, 0);
+    bytes.copy(body, 4);
+    const reply = await this.#request(OPCODE.InternAtom, 0, body, true);
+    const atom = reply.readUInt32LE(8);
+    this.#atoms.set(name, atom);
+    return atom;
+  }
+
+  async children(window) {
+    const body = Buffer.alloc(4);
+    body.writeUInt32LE(window, 0);
+    const reply = await this.#request(OPCODE.QueryTree, 0, body, true);
+    const count = reply.readUInt16LE(16);
+    const ids = [];
+    for (let i = 0; i < count; i++) ids.push(reply.readUInt32LE(32 + i * 4));
+    return ids;
+  }
+
+  // The property's raw value and format, or null when the window lacks it.
+  async property(window, name) {
+    const body = Buffer.alloc(20);
+    body.writeUInt32LE(window, 0);
+    body.writeUInt32LE(await this.atom(name), 4);
+    body.writeUInt32LE(ANY_PROPERTY_TYPE, 8);
+    body.writeUInt32LE(0, 12);
+    body.writeUInt32LE(1 << 16, 16);
+    const reply = await this.#request(OPCODE.GetProperty, 0, body, true);
+    const format = reply[1];
+    if (format === 0) return null;
+    const items = reply.readUInt32LE(16);
+    return { format, value: reply.subarray(32, 32 + items * (format / 8)) };
+  }
+
+  async viewable(window) {
+    const body = Buffer.alloc(4);
+    body.writeUInt32LE(window, 0);
+    const reply = await this.#request(OPCODE.GetWindowAttributes, 0, body, true);
+    return reply[26] === MAP_STATE_VIEWABLE;
+  }
+
+  // Top-level windows (children of the root) with their title, process id and
+  // whether they are shown.
+  async topLevelWindows() {
+    const result = [];
+    for (const id of await this.children(this.root)) {
+      const name = (await this.property(id, '_NET_WM_NAME')) ?? (await this.property(id, 'WM_NAME'));
+      const pid = await this.property(id, '_NET_WM_PID');
+      result.push({
+        id,
+        title: name ? name.value.toString(name.format === 8 ? 'utf8' : 'latin1') : null,
+        pid: pid && pid.format === 32 ? pid.value.readUInt32LE(0) : null,
+        viewable: await this.viewable(id),
+      });
+    }
+    return result;
+  }
+
+  // What a window manager sends when the user closes a window.
+  async requestClose(window) {
+    const body = Buffer.alloc(40);
+    body.writeUInt32LE(window, 0); // destination
+    body.writeUInt32LE(0, 4); // event mask: the window's owner receives it
+    const event = body.subarray(8);
+    event[0] = CLIENT_MESSAGE;
+    event[1] = 32; // format
+    event.writeUInt32LE(window, 4);
+    event.writeUInt32LE(await this.atom('WM_PROTOCOLS'), 8);
+    event.writeUInt32LE(await this.atom('WM_DELETE_WINDOW'), 12);
+    event.writeUInt32LE(0, 16); // CurrentTime
+    await this.#request(OPCODE.SendEvent, 0, body, false);
+    // A round trip makes sure the server has handled the event.
+    await this.children(this.root);
+  }
+}

@@ -1,0 +1,138 @@
+// The local window "settings": the local screen on vorn://localhost with its
+// content security policy, and the navigation guard that keeps it there.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { LOCAL_SCREEN_URL, launchApp, sleep } from './lib/harness.mjs';
+
+// Starts the application and connects to its local screen once loaded.
+async function withLocalScreen(t, body) {
+  const app = await launchApp();
+  t.after(() => app.stop());
+  const page = await app.connectPage({ url: LOCAL_SCREEN_URL });
+  await app.waitForLoaded(page);
+  try {
+    await body(app, page);
+  } catch (error) {
+    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
+    throw error;
+  }
+}
+
+// The policy that applies to the page: the response header when the web view
+// can set one, else the <meta http-equiv> inserted at the top of <head>.
+async function pagePolicy(page) {
+  return page.evaluate(`(async () => {
+    const meta = document.querySelector('meta[http-equiv="Content-Security-Policy" i]');
+    if (meta) return { meta: meta.getAttribute('content'), first: document.head.firstElementChild === meta };
+    const response = await fetch(location.href);
+    return { header: response.headers.get('content-security-policy') };
+  })()`);
+}
+
+// The directives of a policy: name -> list of sources.
+function directives(policy) {
+  const map = new Map();
+  for (const part of policy.split(';')) {
+    const [name, ...sources] = part.trim().split(/\s+/);
+    if (name) map.set(name, sources);
+  }
+  return map;
+}
+
+// The served bytes of a path of the local screen, fetched by the page itself.
+async function servedBytes(page, path) {
+  const base64 = await page.evaluate(`(async () => {
+    const response = await fetch(${JSON.stringify(path)});
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    let text = '';
+    for (const byte of bytes) text += String.fromCharCode(byte);
+    return btoa(text);
+  })()`);
+  return Buffer.from(base64, 'base64');
+}
+
+const sha256Source = (bytes) => `'sha256-${createHash('sha256').update(bytes).digest('base64')}'`;
+
+test('the local screen is served on vorn://localhost in the window "VORN Agenda"', async (t) => {
+  await withLocalScreen(t, async (app, page) => {
+    assert.equal(await page.evaluate('location.href'), LOCAL_SCREEN_URL);
+    assert.deepEqual(await page.evaluate('[location.protocol, location.host]'), ['vorn:', 'localhost']);
+    const shown = (await app.windowsOf()).filter((window) => window.viewable);
+    assert.deepEqual(shown.map((window) => window.title), ['VORN Agenda']);
+    assert.equal((await app.pages()).length, 1);
+  });
+});
+
+test('the policy admits exactly the two served scripts by their SHA-256', async (t) => {
+  await withLocalScreen(t, async (_app, page) => {
+    const found = await pagePolicy(page);
+    const policy = found.meta ?? found.header;
+    assert.ok(policy, 'the page carries a content security policy');
+    if (found.meta !== undefined) assert.equal(found.first, true, 'the policy stands first in <head>');
+
+    const toolbar = sha256Source(await servedBytes(page, '/platform-toolbar.js'));
+    const main = sha256Source(await servedBytes(page, '/main.js'));
+    const parsed = directives(policy);
+    assert.deepEqual(parsed.get('script-src'), ["'self'", "'unsafe-inline'", toolbar, main]);
+    assert.deepEqual(parsed.get('default-src'), ["'self'"]);
+    assert.deepEqual(parsed.get('img-src'), ["'self'", 'data:']);
+    assert.deepEqual(parsed.get('style-src'), ["'self'", "'unsafe-inline'"]);
+  });
+});
+
+test('an inline script or event handler added to the local screen does not run', async (t) => {
+  await withLocalScreen(t, async (_app, page) => {
+    const outcome = await page.evaluate(`new Promise((resolve) => {
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (event) => violations.push(event.violatedDirective));
+      const script = document.createElement('script');
+      script.textContent = 'window.__inlineRan = true;';
+      document.head.appendChild(script);
+      const image = document.createElement('img');
+      image.setAttribute('onerror', 'window.__handlerRan = true;');
+      image.src = 'data:,not-an-image';
+      document.body.appendChild(image);
+      setTimeout(() => resolve({
+        inline: window.__inlineRan === true,
+        handler: window.__handlerRan === true,
+        violations,
+      }), 500);
+    })`);
+    assert.equal(outcome.inline, false, 'inline script ran');
+    assert.equal(outcome.handler, false, 'inline event handler ran');
+    assert.ok(outcome.violations.some((directive) => directive.startsWith('script-src')), JSON.stringify(outcome));
+  });
+});
+
+const REFUSED = [
+  'https://example.com/',
+  'about:blank',
+  'data:text/html,<p>outside</p>',
+  'vorn://other-host/index.html',
+  'http://localhost/index.html',
+  'vorn://localhost/__vorn_update__/install',
+  'https://x.test/__vorn_update__/install',
+];
+
+test('the guard refuses outside addresses and the installation route; the page stays', async (t) => {
+  await withLocalScreen(t, async (app, page) => {
+    await page.evaluate('window.__stay = "still here"');
+    for (const address of REFUSED) {
+      // Once as the browser would (an address typed or opened), once from the page itself.
+      await page.navigate(address).catch(() => {});
+      await page.evaluate(`location.href = ${JSON.stringify(address)}; true`).catch(() => {});
+      await sleep(400);
+      assert.equal(await page.evaluate('location.href'), LOCAL_SCREEN_URL, address);
+      assert.equal(await page.evaluate('window.__stay'), 'still here', `${address}: the page was reloaded`);
+    }
+    assert.deepEqual(await app.openerCalls(), [], 'a refused address went to the system opener');
+    assert.equal((await app.pages()).length, 1, 'a refused address opened a window');
+
+    // The same way of navigating does move the window within its own origin.
+    await page.navigate('vorn://localhost/index.html?again=1');
+    await app.waitForPage({ url: 'vorn://localhost/index.html?again=1' });
+    assert.equal(await page.evaluate('window.__stay'), undefined);
+  });
+});

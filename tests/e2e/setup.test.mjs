@@ -1,0 +1,153 @@
+// Start-up of the real application: the settings it makes live without
+// writing anything, the link scheme registration, the single instance, and
+// the end of the program when its only window closes.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { readFile, readdir, realpath, utimes } from 'node:fs/promises';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { APP_BINARY, LOCAL_SCREEN_URL, fileFingerprint, launchApp, sleep } from './lib/harness.mjs';
+
+const run = promisify(execFile);
+
+async function start(t, options) {
+  const app = await launchApp(options);
+  t.after(() => app.stop());
+  const page = await app.connectPage({ url: LOCAL_SCREEN_URL });
+  await app.waitForLoaded(page);
+  return { app, page };
+}
+
+// Closes "settings" as the user would and waits for the program to end.
+async function closeAndWait(app) {
+  await app.closeWindow('VORN Agenda');
+  return app.waitForExit(30000);
+}
+
+async function desktopState(page) {
+  const reply = await page.invoke('desktop_state');
+  assert.equal(reply.ok, true, reply.error);
+  return reply.value;
+}
+
+async function entries(dir) {
+  try {
+    return await readdir(dir);
+  } catch (error) {
+    if (error.code === 'ENOENT') return [];
+    throw error;
+  }
+}
+
+test('a first run starts with no server and writes no file', async (t) => {
+  const { app, page } = await start(t);
+  const state = await desktopState(page);
+  assert.deepEqual(
+    { active: state.active, auto_open: state.auto_open, servers: state.servers, platform_open: state.platform_open },
+    { active: '', auto_open: true, servers: [], platform_open: false }
+  );
+  await sleep(1500); // let the local screen finish its own start-up
+  assert.deepEqual(await closeAndWait(app), { code: 0, signal: null });
+  assert.deepEqual(await entries(app.configDir), []);
+});
+
+const UNCLEAN_SETTINGS = `{
+  "version": 3,
+  "active": "https://old.example",
+  "auto_open": false,
+  "servers": [
+    {
+      "url": "https://old.example",
+      "label": "Ancien serveur",
+      "last_ok": 5,
+      "last_latency_ms": 7,
+      "last_opened": 9
+    }
+  ],
+  "window": {
+    "width": 500.0,
+    "height": 5000.0,
+    "maximized": false,
+    "zoom": 3.5
+  },
+  "note": "kept until the next save"
+}`;
+
+test('a settings file that start-up cleans stays byte for byte as it was', async (t) => {
+  const past = new Date('2020-01-02T03:04:05Z');
+  const { app, page } = await start(t, {
+    settings: UNCLEAN_SETTINGS,
+    prepare: ({ configDir }) => utimes(path.join(configDir, 'desktop-settings.json'), past, past),
+  });
+  const before = await fileFingerprint(app.settingsPath);
+  const state = await desktopState(page);
+  // The non-canonical server is gone from memory, and with it the active one.
+  assert.equal(state.active, '');
+  assert.deepEqual(state.servers, []);
+  assert.equal(state.auto_open, false);
+  await sleep(1500);
+  assert.deepEqual(await closeAndWait(app), { code: 0, signal: null });
+  const after = await fileFingerprint(app.settingsPath);
+  assert.ok(after.bytes.equals(Buffer.from(UNCLEAN_SETTINGS)), 'the file changed');
+  assert.deepEqual(after, before);
+  assert.deepEqual((await entries(app.configDir)).sort(), ['desktop-settings.json']);
+});
+
+test('server-url.txt seeds the server in memory only, and VORN_APP_URL stays unread', async (t) => {
+  const { app, page } = await start(t, { serverUrl: 'agenda.invalid\n', env: { VORN_APP_URL: 'other.invalid' } });
+  const state = await desktopState(page);
+  assert.equal(state.active, 'https://agenda.invalid/');
+  assert.deepEqual(state.servers, [
+    { url: 'https://agenda.invalid/', label: 'agenda.invalid', last_ok: 0, last_latency_ms: 0, last_opened: 0 },
+  ]);
+  await sleep(1500);
+  assert.deepEqual(await closeAndWait(app), { code: 0, signal: null });
+  assert.deepEqual(await entries(app.configDir), ['server-url.txt']);
+  assert.equal(await readFile(path.join(app.configDir, 'server-url.txt'), 'utf8'), 'agenda.invalid\n');
+});
+
+test('a second launch ends with status 0 without a window; the first instance stays', async (t) => {
+  const { app, page } = await start(t);
+  const second = await app.launchAgain();
+  assert.equal(second.code, 0, second.stderr);
+  assert.equal(second.signal, null);
+  assert.deepEqual(second.windows, [], 'the second launch showed a window');
+  assert.equal(app.exit, null, 'the first instance ended');
+  assert.equal(await page.evaluate('location.href'), LOCAL_SCREEN_URL);
+  assert.equal((await app.pages()).length, 1);
+  assert.deepEqual(
+    (await app.windowsOf()).filter((window) => window.viewable).map((window) => window.title),
+    ['VORN Agenda']
+  );
+});
+
+test('closing the local window with no platform window ends the program', async (t) => {
+  const { app } = await start(t);
+  assert.deepEqual(await closeAndWait(app), { code: 0, signal: null });
+});
+
+test('start-up registers the vorn-agenda scheme and keeps the user’s other defaults', async (t) => {
+  const userList =
+    '[Default Applications]\ntext/plain=editor.desktop\n\n[Added Associations]\ntext/html=browser.desktop;\n';
+  const { app } = await start(t, { files: { '.config/mimeapps.list': userList } });
+  const entryFile = path.join(app.env.XDG_DATA_HOME, 'applications', 'app.vorn.agenda.desktop');
+  const entry = await readFile(entryFile, 'utf8');
+  const binary = await realpath(APP_BINARY);
+  assert.match(entry, /^\[Desktop Entry\]\n/);
+  // Quoted, then string-escaped: a backslash before " ` $ and \, each backslash written twice.
+  const quoted = binary.replace(/["`$\\]/g, (c) => (c === '\\' ? '\\\\\\\\' : '\\\\' + c));
+  assert.ok(entry.includes(`\nExec="${quoted}" %u\n`), entry);
+  assert.ok(entry.includes('\nMimeType=x-scheme-handler/vorn-agenda;\n'), entry);
+
+  const list = await readFile(path.join(app.env.XDG_CONFIG_HOME, 'mimeapps.list'), 'utf8');
+  assert.equal(
+    list,
+    '[Default Applications]\ntext/plain=editor.desktop\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n\n' +
+      '[Added Associations]\ntext/html=browser.desktop;\n'
+  );
+  // What the desktop's own tools now answer for the scheme.
+  const env = { ...app.env, XDG_CURRENT_DESKTOP: '', XDG_DATA_DIRS: '/usr/local/share:/usr/share' };
+  const { stdout } = await run('xdg-mime', ['query', 'default', 'x-scheme-handler/vorn-agenda'], { env });
+  assert.equal(stdout.trim(), 'app.vorn.agenda.desktop');
+});
