@@ -51,12 +51,20 @@ std::string Url::href() const {
 
 bool Url::is_special() const { return url_detail::is_special_scheme(scheme_); }
 
-std::string Url::protocol() const { return scheme_ + ":"; }
+std::string Url::protocol() const {
+    std::string out = scheme_;
+    out.push_back(':');
+    return out;
+}
 
 std::string Url::host_port() const {
     if (!host_) return std::string();
-    if (!port_) return *host_;
-    return *host_ + ":" + std::to_string(*port_);
+    std::string out = *host_;
+    if (port_) {
+        out.push_back(':');
+        out += std::to_string(*port_);
+    }
+    return out;
 }
 
 std::string Url::hostname() const { return host_ ? *host_ : std::string(); }
@@ -67,12 +75,16 @@ std::string Url::pathname() const { return path(); }
 
 std::string Url::search() const {
     if (!query_ || query_->empty()) return std::string();
-    return "?" + *query_;
+    std::string out = "?";
+    out += *query_;
+    return out;
 }
 
 std::string Url::hash() const {
     if (!fragment_ || fragment_->empty()) return std::string();
-    return "#" + *fragment_;
+    std::string out = "#";
+    out += *fragment_;
+    return out;
 }
 
 void Url::set_path_root() {
@@ -100,8 +112,13 @@ Origin Url::origin() const {
 
 std::string Origin::serialize() const {
     if (opaque) return "null";
-    std::string out = scheme + "://" + host;
-    if (port) out += ":" + std::to_string(*port);
+    std::string out = scheme;
+    out += "://";
+    out += host;
+    if (port) {
+        out.push_back(':');
+        out += std::to_string(*port);
+    }
     return out;
 }
 
