@@ -1,5 +1,6 @@
 #include "shell/desktop_state.h"
 
+#include "context/app_context.h"
 #include "core/json_writer.h"
 #include "core/text.h"
 #include "shell/menu_pages.h"
@@ -23,7 +24,7 @@ std::string desktop_state_json(fw::App& app, const Settings& settings) {
         json.end_object();
     }
     json.end_array();
-    json.key("version").string(SHELL_VERSION);
+    json.key("version").string(context::SHELL_VERSION);
     json.key("os").string("Windows");
     json.key("platform_open").boolean(app.window(MAIN_LABEL) != nullptr);
     json.end_object();

@@ -13,10 +13,6 @@
 
 namespace vorn::shell {
 
-// Reported by the local commands and the page description object; not the
-// application's own version.
-inline constexpr std::string_view SHELL_VERSION = "1.0.0";
-
 // Compact JSON: active, auto_open, servers, version, os, platform_open (true
 // while a window "main" exists).
 std::string desktop_state_json(fw::App& app, const Settings& settings);

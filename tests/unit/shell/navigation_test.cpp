@@ -1,0 +1,211 @@
+// Navigation rules of platform windows, their new-window requests and the
+// system opener.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform_fixture.h"
+#include "shell/navigation.h"
+
+namespace vorn::test {
+namespace {
+
+using shell::handle_new_window;
+using shell::handle_platform_navigation;
+using shell::is_app_path;
+using shell::open_external;
+
+core::Url url(std::string_view text) {
+    auto parsed = core::Url::parse(text);
+    EXPECT_TRUE(parsed.has_value()) << text;
+    return parsed.value_or(core::Url{});
+}
+
+core::Origin server_origin() { return url(AGENDA_SERVER).origin(); }
+
+TEST(AppPathTest, PrefixesAreExactAndCaseSensitive) {
+    struct Case {
+        const char* path;
+        bool app;
+    };
+    const Case cases[] = {
+        {"/", true},
+        {"/agenda/", true},
+        {"/agenda/notes/12", true},
+        {"/bureau/app/", true},
+        {"/cloud/", true},
+        {"/collaboration/cloud/x", true},
+        {"/partage/cloud/", true},
+        {"/prompt/", true},
+        {"/sceaux/", true},
+        {"/v/", true},
+        {"/v/a/b/c", true},
+        {"/login/", true},
+        {"/logout/", true},
+        {"/session-locked/", true},
+        {"/invitation/accept/abc", true},
+        {"/inscription/", true},
+        {"/static/app.css", true},
+        {"/media/photo.png", true},
+        {"/agenda", false},
+        {"/Agenda/", false},
+        {"/videos/", false},
+        {"/v", false},
+        {"/collaboration/", false},
+        {"/invitation/", false},
+        {"", false},
+        {"//agenda/", false},
+        {"/__vorn_desktop_server_settings__", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_app_path(c.path), c.app) << c.path;
+}
+
+class NavigationTest : public PlatformFixture {};
+
+TEST_F(NavigationTest, DecidesWhatLoadsWhatLeavesAndWhatIsRefused) {
+    struct Case {
+        const char* address;
+        bool allowed;
+        std::vector<std::string> opened;  // addresses handed to the system opener
+        int microphone = 0;
+    };
+    const Case cases[] = {
+        // App paths on the window's server load in place.
+        {"https://agenda.example/", true, {}},
+        {"https://agenda.example/agenda/?vorn_app=agenda", true, {}},
+        {"https://agenda.example:443/v/deep/page", true, {}},
+        {"https://AGENDA.example/agenda/#top", true, {}},
+        // Other pages of the server leave the program.
+        {"https://agenda.example/agenda", false, {"https://agenda.example/agenda"}},
+        {"https://agenda.example/Agenda/", false, {"https://agenda.example/Agenda/"}},
+        {"https://agenda.example/videos/", false, {"https://agenda.example/videos/"}},
+        {"https://agenda.example/__vorn_desktop_server_settings__/", false,
+         {"https://agenda.example/__vorn_desktop_server_settings__/"}},
+        // Same host, another port or scheme: another origin.
+        {"https://agenda.example:8443/agenda/", false, {"https://agenda.example:8443/agenda/"}},
+        {"http://agenda.example/agenda/", false, {"http://agenda.example/agenda/"}},
+        {"https://else.example/agenda/", false, {"https://else.example/agenda/"}},
+        // Reserved routes on another origin are ordinary addresses.
+        {"https://else.example/__vorn_desktop_server_settings__", false,
+         {"https://else.example/__vorn_desktop_server_settings__"}},
+        {"https://else.example/__vorn_update__/install", false, {"https://else.example/__vorn_update__/install"}},
+        // The installation route on the server is refused (and opens nothing).
+        {"https://agenda.example/__vorn_update__/install", false, {}},
+        {"https://agenda.example/__vorn_update__/install?x=1", false, {}},
+        {"about:blank", true, {}},
+        {"about:blank#x", false, {}},
+        {"about:srcdoc", false, {}},
+        {"data:text/html,<p>x</p>", false, {}},
+        {"mailto:someone@example.org", false, {"mailto:someone@example.org"}},
+        {"tel:+33123456789", false, {"tel:+33123456789"}},
+        {"ftp://files.example/a", false, {}},
+        {"file:///etc/passwd", false, {}},
+        {"blob:https://agenda.example/0b6e", false, {}},
+        {"javascript:alert(1)", false, {}},
+        {"ms-settings:privacy-microphone", false, {}, 1},
+        {"ms-settings:privacy-webcam", false, {}},
+        {"x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone", false, {}},
+    };
+    for (const Case& c : cases) {
+        app.opened_with_system.clear();
+        app.microphone_settings_opened = 0;
+        EXPECT_EQ(handle_platform_navigation(app, server_origin(), url(c.address)), c.allowed) << c.address;
+        EXPECT_EQ(app.opened_with_system, c.opened) << c.address;
+        EXPECT_EQ(app.microphone_settings_opened, c.microphone) << c.address;
+        EXPECT_TRUE(local->scripts.empty()) << c.address;
+        EXPECT_TRUE(app.tasks.empty()) << c.address;
+    }
+}
+
+TEST_F(NavigationTest, SettingsRouteBringsTheLocalWindowWithTheServerForm) {
+    for (const char* address : {"https://agenda.example/__vorn_desktop_server_settings__",
+                                "https://agenda.example/__vorn_desktop_server_settings__?from=menu#x"}) {
+        local->scripts.clear();
+        local->visible = false;
+        local->minimized = true;
+        EXPECT_FALSE(handle_platform_navigation(app, server_origin(), url(address))) << address;
+        EXPECT_TRUE(local->visible);
+        EXPECT_FALSE(local->minimized);
+        EXPECT_TRUE(local->focused);
+        EXPECT_EQ(local->scripts, std::vector<std::string>{"window.showServerSettings&&window.showServerSettings()"});
+        EXPECT_TRUE(app.opened_with_system.empty());
+    }
+}
+
+TEST_F(NavigationTest, SettingsRouteWithoutLocalWindowIsStillRefused) {
+    app.open.erase("settings");
+    EXPECT_FALSE(handle_platform_navigation(app, server_origin(),
+                                            url("https://agenda.example/__vorn_desktop_server_settings__")));
+    EXPECT_TRUE(app.opened_with_system.empty());
+}
+
+TEST_F(NavigationTest, NewWindowOpensAPopupOnlyForAnAppPageOfTheServer) {
+    struct Case {
+        const char* address;
+        bool popup;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {"https://agenda.example/agenda/notes/3", true, {}},
+        {"https://agenda.example/", true, {}},
+        {"https://agenda.example/__vorn_desktop_server_settings__", false,
+         {"https://agenda.example/__vorn_desktop_server_settings__"}},
+        {"https://agenda.example/__vorn_update__/install", false, {"https://agenda.example/__vorn_update__/install"}},
+        {"https://agenda.example/aide/", false, {"https://agenda.example/aide/"}},
+        {"https://else.example/agenda/", false, {"https://else.example/agenda/"}},
+        {"mailto:a@example.org", false, {"mailto:a@example.org"}},
+        {"about:blank", false, {}},
+        {"data:text/plain,x", false, {}},
+    };
+    for (const Case& c : cases) {
+        app.opened_with_system.clear();
+        const std::size_t windows_before = app.created.size();
+        handle_new_window(app, server_origin(), url(c.address));
+        EXPECT_EQ(app.opened_with_system, c.opened) << c.address;
+        // The popup is created by a task, not by the hook itself.
+        EXPECT_EQ(app.created.size(), windows_before) << c.address;
+        EXPECT_EQ(app.tasks.size(), c.popup ? 1u : 0u) << c.address;
+        app.run_tasks();
+        ASSERT_EQ(app.created.size(), windows_before + (c.popup ? 1 : 0)) << c.address;
+        if (c.popup) {
+            EXPECT_EQ(app.fake(app.created.back())->spec.url, url(c.address).href());
+        }
+    }
+}
+
+TEST_F(NavigationTest, OpenerTakesOnlyItsSchemesAndTheMicrophoneAddress) {
+    struct Case {
+        const char* address;
+        std::vector<std::string> opened;
+        int microphone = 0;
+    };
+    const Case cases[] = {
+        {"https://example.org/a b?q=1#f", {"https://example.org/a%20b?q=1#f"}},
+        {"HTTP://Example.org", {"http://example.org/"}},
+        {"mailto:a@example.org?subject=Bonjour", {"mailto:a@example.org?subject=Bonjour"}},
+        {"tel:+33 1 23", {"tel:+33 1 23"}},
+        {"ms-settings:privacy-microphone", {}, 1},
+        {"ms-settings:privacy-microphone?x", {}},
+        {"ms-settings:privacy-webcam", {}},
+        {"x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone", {}},
+        {"ftp://example.org/", {}},
+        {"file:///tmp/x", {}},
+        {"javascript:void(0)", {}},
+        {"data:,x", {}},
+        {"vorn://localhost/index.html", {}},
+        {"vorn-agenda://open?path=/agenda/", {}},
+        {"about:blank", {}},
+    };
+    for (const Case& c : cases) {
+        app.opened_with_system.clear();
+        app.microphone_settings_opened = 0;
+        open_external(app, url(c.address));
+        EXPECT_EQ(app.opened_with_system, c.opened) << c.address;
+        EXPECT_EQ(app.microphone_settings_opened, c.microphone) << c.address;
+    }
+}
+
+}  // namespace
+}  // namespace vorn::test
