@@ -64,6 +64,12 @@ std::string serialize_ipv4(std::uint32_t address);
 // The IPv6 address between the brackets, serialised with its brackets.
 std::optional<std::string> parse_ipv6_serialized(std::u32string_view input);
 
+// ---- Domain labels (url_idna_label.cpp) ----
+
+// One label holding a non-ASCII code point, to ASCII by UTS 46 as the URL
+// Standard runs it (several labels when the mapping produces dots).
+std::optional<std::string> unicode_label_to_ascii(std::u32string_view label);
+
 // ---- Punycode (url_punycode.cpp), RFC 3492 ----
 
 std::optional<std::u32string> punycode_decode(std::string_view input);

@@ -247,6 +247,14 @@ INSTANTIATE_TEST_SUITE_P(
                     // Symbols UTS 46 allows although IDNA2008 does not.
                     DomainCase{"\xE2\x98\x83.net", "xn--n3h.net"},
                     DomainCase{"\xD7\x90\xE2\x98\x83\xD7\x91", "xn--4dbc938v"},
+                    // ... next to deviation characters, which stay.
+                    DomainCase{"\xC3\x9F\xE2\x98\x83", "xn--zca031q"},
+                    DomainCase{"\xE2\x98\x83-\xC3\x9F", "xn----qfa636z"},
+                    // ... with joiners checked: ZWJ only after a virama.
+                    DomainCase{"\xE2\x98\x83\xE2\x80\x8D", std::nullopt},
+                    DomainCase{"\xE0\xA4\x95\xE0\xA5\x8D\xE2\x80\x8D\xE2\x98\x83", "xn--11b6iy14eoof"},
+                    // ASCII punctuation is allowed without the STD3 rules.
+                    DomainCase{"\xC3\xA9,", "xn--,-9fa"},
                     // ... still under the Bidi rules: an RTL label must not end in a symbol.
                     DomainCase{"\xD7\x90\xE2\x98\x83", std::nullopt},
                     DomainCase{"\xD7\x90\xD7\x91--\xD7\x92", "xn-----uldeh"},
@@ -265,6 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DomainToAsciiStrict, AddsStd3RulesAndDnsLengths) {
     EXPECT_EQ(domain_to_ascii("a_b.com"), "a_b.com");
     EXPECT_FALSE(domain_to_ascii("a_b.com", true).has_value());
+    EXPECT_FALSE(domain_to_ascii("\xC3\xA9,", true).has_value());
+    EXPECT_FALSE(domain_to_ascii("a\xE2\x89\xA0" "b", true).has_value());  // U+2260
+    EXPECT_EQ(domain_to_ascii("\xC3\xA9.com", true), "xn--9ca.com");
     const std::string long_label(64, 'a');
     EXPECT_EQ(domain_to_ascii(long_label + ".com"), long_label + ".com");
     EXPECT_FALSE(domain_to_ascii(long_label + ".com", true).has_value());
