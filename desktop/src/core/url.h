@@ -28,6 +28,8 @@ bool same_origin(const Origin& a, const Origin& b);
 class Url {
 public:
     // Parses `input` against an optional base URL. nullopt on failure.
+    // Input need not be valid UTF-8: each invalid sequence reads as U+FFFD,
+    // as a browser decodes UTF-8, and so ends up as "%EF%BF%BD".
     static std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 
     // The serialisation ("href").
@@ -57,7 +59,8 @@ public:
     std::string search() const;     // "" or "?query" (empty query gives "")
     std::string hash() const;       // "" or "#fragment"
 
-    // Setters used by the shell to shape server URLs.
+    // Setters used by the shell to shape server URLs. Query and fragment are
+    // stored as given (already percent-encoded, without '?' or '#').
     void set_path_root();                                   // path becomes "/"
     void set_query(std::optional<std::string> query) { query_ = std::move(query); }
     void set_fragment(std::optional<std::string> fragment) { fragment_ = std::move(fragment); }
@@ -84,6 +87,9 @@ std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::stri
 std::string form_urlencode(std::string_view text);
 
 // Domain to ASCII (UTS 46, non-transitional) as the host parser uses it.
+// Departs from UTS 46 only where libidn2 cannot follow: a non-ASCII label whose
+// ASCII form would exceed 63 octets is refused, and the Bidi rules are applied
+// label by label.
 std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict = false);
 
 }  // namespace vorn::core
