@@ -1,0 +1,100 @@
+#include "app/run_application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "context/app_context.h"
+#include "context/own_origin.h"
+#include "framework/application.h"
+#include "net/pending.h"
+#include "shell/attention_state.h"
+#include "shell/commands.h"
+#include "shell/config_dir.h"
+#include "shell/platform_windows.h"
+#include "shell/setup.h"
+
+namespace vorn::app {
+
+namespace {
+
+// A second launch brings the platform window forward, or else the local
+// window with its state refreshed.
+// Interim: the full handling of a second launch's links comes with the
+// program-link rules.
+void handle_second_instance(fw::App& app, std::vector<std::string>, std::string) {
+    if (std::shared_ptr<fw::Window> main = app.window(shell::MAIN_LABEL)) {
+        (void)main->unminimize();
+        (void)main->show();
+        (void)main->set_focus();
+        return;
+    }
+    shell::show_settings_window(app, false);
+}
+
+// Interim: the application menu, until the full French menu bar exists.
+core::Result<fw::Menu> build_app_menu(fw::App&) {
+    fw::Menu menu;
+    menu.submenus.push_back(fw::MenuItem::submenu(
+        "VORN Agenda", {fw::MenuItem::predefined(fw::MenuRole::About), fw::MenuItem::separator(),
+                        fw::MenuItem::predefined(fw::MenuRole::Quit)}));
+    return menu;
+}
+
+// Interim: the menu has no item of the program's own yet.
+void handle_menu_event(fw::App&, const std::string&) {}
+
+int build_failure(const std::string& description) {
+    std::fprintf(stderr, "Erreur pendant l’exécution de l’application VORN dédiée: %s\n", description.c_str());
+    return EXIT_FAILURE;
+}
+
+}  // namespace
+
+int run_application(int argc, char** argv) {
+    fw::AppConfig config;
+    config.single_instance = fw::SingleInstanceFacility{handle_second_instance};
+    config.links = fw::LinkFacility{};
+    config.notifications = fw::NotificationFacility{};
+    config.updates = fw::UpdateFacility{};
+    config.states.push_back([](fw::App& app) { app.manage(std::make_shared<shell::Attention>()); });
+    config.states.push_back([](fw::App& app) { app.manage(std::make_shared<net::Pending>()); });
+    config.build_menu = build_app_menu;
+    config.menu_event = handle_menu_event;
+    config.commands = shell::dispatch_command;
+    config.setup = shell::setup_application;
+
+    // The context, fixed for the whole run; the serving below reads it.
+    static const context::AppContext app_context = context::build_app_context();
+
+    config.identifier = app_context.identifier;
+    config.product_name = app_context.product_name;
+    config.version = app_context.version;
+    config.links->schemes = app_context.links.schemes;
+    config.notifications->app_name = app_context.product_name;
+    config.updates = app_context.updates;
+    config.window_icon_png = app_context.window_icon_png;
+    config.serve_own_origin = [](std::string_view path) {
+        return context::serve_own_origin(*app_context.assets, app_context.content_security_policy, path);
+    };
+    core::Result<std::filesystem::path> data_home = shell::user_data_home();
+    if (!data_home) return build_failure(data_home.error());
+    config.web_data_dir = *data_home / app_context.identifier;
+
+    const fw::RunOutcome outcome = fw::run(std::move(config), argc, argv);
+    switch (outcome.kind) {
+        case fw::RunOutcome::Kind::BuildFailed:
+            return build_failure(outcome.description);
+        case fw::RunOutcome::Kind::SetupFailed:
+            return EXIT_FAILURE;  // the framework has reported it
+        case fw::RunOutcome::Kind::Exited:
+            break;
+    }
+    // Worker tasks (a probe, an update download) may still be running and
+    // hold the application: the process ends here, without running the
+    // destructors of static objects under their feet.
+    std::fflush(nullptr);
+    std::_Exit(outcome.exit_status);
+}
+
+}  // namespace vorn::app

@@ -1,0 +1,300 @@
+#include "framework/qt/qt_app.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/qt/desktop_services.h"
+#include "framework/qt/own_scheme.h"
+#include "framework/qt/page_bridge.h"
+#include "framework/qt/qt_window.h"
+#include "framework/qt/window_widget.h"
+#include "framework/second_launch.h"
+
+namespace vorn::fw::qt {
+
+namespace {
+
+std::size_t pool_size() { return std::max<std::size_t>(4, std::thread::hardware_concurrency()); }
+
+template <class Hook, class... Args>
+void call_guarded(const Hook& hook, Args&&... args) {
+    if (!hook) return;
+    try {
+        hook(std::forward<Args>(args)...);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+QtApp::QtApp(AppConfig config, std::vector<std::string> launch_args)
+    : config_(std::move(config)), launch_args_(std::move(launch_args)), pool_(pool_size()) {
+    if (!config_.window_icon_png.empty()) {
+        QPixmap pixmap;
+        if (pixmap.loadFromData(reinterpret_cast<const uchar*>(config_.window_icon_png.data()),
+                                static_cast<uint>(config_.window_icon_png.size()), "PNG")) {
+            icon_ = QIcon(pixmap);
+            QApplication::setWindowIcon(icon_);
+        }
+    }
+}
+
+// ---- Windows ----
+
+Result<std::shared_ptr<Window>> QtApp::create_window(WindowSpec spec) {
+    auto made = gui_.call([this, &spec] { return create_window_here(std::move(spec)); });
+    if (!made) return core::fail("Application arrêtée.");
+    return std::move(*made);
+}
+
+Result<std::shared_ptr<Window>> QtApp::create_window_here(WindowSpec spec) {
+    if (spec.label.empty()) return core::fail("Nom de fenêtre vide.");
+    {
+        std::lock_guard lock(windows_mutex_);
+        if (windows_.count(spec.label) != 0) return core::fail("Une fenêtre nommée « " + spec.label + " » existe déjà.");
+    }
+    const QUrl url(QString::fromStdString(spec.url), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) return core::fail("Adresse de page invalide : " + spec.url);
+    if (!profile_) return core::fail("Profil des vues web indisponible.");
+
+    auto handle = std::make_shared<QtWindow>(spec.label, *this);
+    auto* widget = new WindowWidget(*this, handle, spec);
+    handle->attach(widget);
+    {
+        std::lock_guard lock(windows_mutex_);
+        windows_.emplace(spec.label, handle);
+    }
+    widget->start(spec, url);
+    return std::shared_ptr<Window>(handle);
+}
+
+std::shared_ptr<Window> QtApp::window(std::string_view label) {
+    std::lock_guard lock(windows_mutex_);
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<Window>> QtApp::windows() {
+    std::lock_guard lock(windows_mutex_);
+    std::vector<std::shared_ptr<Window>> all;
+    for (const auto& [label, handle] : windows_) all.push_back(handle);
+    return all;
+}
+
+void QtApp::window_closed(const std::string& label) {
+    std::shared_ptr<QtWindow> handle;
+    {
+        std::lock_guard lock(windows_mutex_);
+        auto it = windows_.find(label);
+        if (it == windows_.end()) return;
+        handle = it->second;
+        windows_.erase(it);
+    }
+    if (WindowWidget* widget = handle->widget()) widget->deleteLater();
+    handle->detach();
+    quit_when_no_window();
+}
+
+void QtApp::hide_other_windows(const std::string& label) {
+    for (const std::shared_ptr<Window>& other : windows()) {
+        if (other->label() != label) (void)other->hide();
+    }
+}
+
+void QtApp::quit_when_no_window() {
+    if (!setup_done_) return;
+    std::lock_guard lock(windows_mutex_);
+    if (windows_.empty()) QCoreApplication::quit();
+}
+
+std::shared_ptr<QtWindow> QtApp::window_of_page(const QWebEnginePage* page) {
+    std::lock_guard lock(windows_mutex_);
+    for (const auto& [label, handle] : windows_) {
+        if (handle->widget() != nullptr && handle->widget()->page() == page) return handle;
+    }
+    return nullptr;
+}
+
+// ---- Run ----
+
+void QtApp::spawn(std::function<void()> task) { pool_.spawn(std::move(task)); }
+
+void QtApp::quit() {
+    gui_.post([] { QCoreApplication::quit(); });
+}
+
+Status QtApp::run_setup() {
+    Status status = core::ok();
+    if (config_.setup) {
+        try {
+            status = config_.setup(*this);
+        } catch (const std::exception& error) {
+            status = core::fail(error.what());
+        }
+    }
+    setup_done_ = true;
+    if (status) quit_when_no_window();
+    return status;
+}
+
+void QtApp::shut_down() {
+    gui_.stop();
+    std::vector<std::shared_ptr<QtWindow>> remaining;
+    {
+        std::lock_guard lock(windows_mutex_);
+        for (const auto& [label, handle] : windows_) remaining.push_back(handle);
+        windows_.clear();
+    }
+    // Pages go before their profile, the profile before the QApplication.
+    for (const std::shared_ptr<QtWindow>& handle : remaining) {
+        WindowWidget* widget = handle->widget();
+        handle->detach();
+        delete widget;
+    }
+    delete profile_.data();
+}
+
+// ---- Commands and menu ----
+
+void QtApp::dispatch_command(const std::shared_ptr<QtWindow>& window, const std::string& id, const std::string& command,
+                             const std::string& args_json) {
+    std::weak_ptr<QtWindow> target = window;
+    GuiDispatcher* gui = &gui_;
+    nlohmann::json args = nlohmann::json::parse(args_json, nullptr, false);
+    if (args.is_discarded()) args = nullptr;
+    auto call = std::make_shared<CommandCall>(
+        command, std::move(args), window, [gui, target, id](bool ok, const std::string& payload) {
+            // Answers may come from any thread; the page is reached on the GUI thread.
+            gui->post([target, id, ok, payload] {
+                std::shared_ptr<QtWindow> handle = target.lock();
+                if (!handle || handle->widget() == nullptr) return;
+                emit handle->widget()->bridge()->answered(QString::fromStdString(id), ok, QString::fromStdString(payload));
+            });
+        });
+    bool handled = false;
+    try {
+        handled = config_.commands && config_.commands(*this, call);
+    } catch (const std::exception& error) {
+        call->reject(error.what());
+        return;
+    }
+    if (!handled) call->reject(unknown_command_error(command));
+}
+
+void QtApp::menu_item_chosen(const std::string& id) { call_guarded(config_.menu_event, *this, id); }
+
+// ---- Web profile and downloads ----
+
+Status QtApp::start_web_profile(const std::filesystem::path& data_dir) {
+    std::error_code error;
+    std::filesystem::create_directories(data_dir, error);
+    if (error) return core::fail("dossier des vues web impossible à créer : " + data_dir.string() + " (" + error.message() + ")");
+    const QString folder = QString::fromStdString(data_dir.string());
+    auto* profile = new QWebEngineProfile(QString::fromStdString(config_.identifier), qApp);
+    profile->setPersistentStoragePath(folder);
+    profile->setCachePath(QDir(folder).filePath(QStringLiteral("cache")));
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    profile->installUrlSchemeHandler(OWN_SCHEME, new OwnSchemeHandler(config_.serve_own_origin, profile));
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                     [this](QWebEngineDownloadRequest* download) { download_requested(download); });
+    profile_ = profile;
+    return core::ok();
+}
+
+void QtApp::download_requested(QWebEngineDownloadRequest* download) {
+    std::shared_ptr<QtWindow> handle = window_of_page(download->page());
+    if (!handle) {
+        download->accept();
+        return;
+    }
+    const WindowHooks& hooks = handle->widget()->hooks();
+    DownloadStart start{download->url().toString(QUrl::FullyEncoded).toStdString(),
+                        std::filesystem::path(QDir(download->downloadDirectory()).filePath(download->downloadFileName()).toStdString())};
+    const std::filesystem::path proposed = start.destination;
+    call_guarded(hooks.download_started, *handle, start);
+    if (start.destination != proposed && !start.destination.empty()) {
+        download->setDownloadDirectory(QString::fromStdString(start.destination.parent_path().string()));
+        download->setDownloadFileName(QString::fromStdString(start.destination.filename().string()));
+    }
+    auto finished = hooks.download_finished;
+    const std::string url = start.url;
+    QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, download, [download, handle, finished, url] {
+        if (!download->isFinished()) return;
+        DownloadEnd end;
+        end.url = url;
+        end.success = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
+        end.path = std::filesystem::path(QDir(download->downloadDirectory()).filePath(download->downloadFileName()).toStdString());
+        call_guarded(finished, *handle, end);
+    });
+    download->accept();
+}
+
+// ---- Facilities ----
+
+void QtApp::start_links(const LinkFacility& facility) {
+    std::lock_guard lock(facilities_mutex_);
+    links_ = facility;
+}
+
+void QtApp::start_notifications(const NotificationFacility& facility) {
+    std::lock_guard lock(facilities_mutex_);
+    notifications_ = facility;
+}
+
+Result<std::vector<std::string>> QtApp::launch_links() {
+    std::lock_guard lock(facilities_mutex_);
+    if (!links_) return core::fail("Liens du programme non pris en charge.");
+    return links_in_arguments(launch_args_, links_->schemes);
+}
+
+void QtApp::on_new_link(std::function<void(const std::string& payload)> listener) {
+    std::lock_guard lock(facilities_mutex_);
+    link_listeners_.push_back(std::move(listener));
+}
+
+void QtApp::emit_new_link(const std::string& payload) {
+    std::vector<std::function<void(const std::string&)>> listeners;
+    {
+        std::lock_guard lock(facilities_mutex_);
+        listeners = link_listeners_;
+    }
+    for (const auto& listener : listeners) call_guarded(listener, payload);
+}
+
+void QtApp::second_launch(std::vector<std::string> args, std::string cwd) {
+    std::optional<std::string> link;
+    {
+        std::lock_guard lock(facilities_mutex_);
+        if (links_) link = sole_link_argument(args, links_->schemes);
+    }
+    if (link) emit_new_link(nlohmann::json::array({*link}).dump());
+    if (config_.single_instance) call_guarded(config_.single_instance->on_second_instance, *this, std::move(args), std::move(cwd));
+}
+
+Status QtApp::notify(const std::string& title, const std::string& body) {
+    std::optional<NotificationFacility> facility;
+    {
+        std::lock_guard lock(facilities_mutex_);
+        facility = notifications_;
+    }
+    if (!facility) return core::fail("Notifications non prises en charge.");
+    return send_notification(facility->app_name, title, body);
+}
+
+void QtApp::open_with_system(const std::string& address) { (void)open_with_xdg_open(address); }
+
+// Linux has no standard page for the microphone's privacy settings.
+void QtApp::open_microphone_settings() {}
+
+}  // namespace vorn::fw::qt

@@ -1,0 +1,103 @@
+// fw::run on Qt: the QApplication, the facilities in their order, the
+// setup hook when the event loop starts, and the teardown.
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "framework/application.h"
+#include "framework/qt/display_check.h"
+#include "framework/qt/menu_bar.h"
+#include "framework/qt/own_scheme.h"
+#include "framework/qt/page_bridge.h"
+#include "framework/qt/qt_app.h"
+#include "framework/qt/single_instance.h"
+
+namespace vorn::fw {
+
+namespace {
+
+RunOutcome build_failed(std::string description) {
+    return RunOutcome{RunOutcome::Kind::BuildFailed, 1, std::move(description)};
+}
+
+std::string working_directory() {
+    std::error_code error;
+    std::filesystem::path cwd = std::filesystem::current_path(error);
+    return error ? std::string() : cwd.string();
+}
+
+}  // namespace
+
+RunOutcome run(AppConfig config, int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    if (std::optional<std::string> no_display = qt::display_unavailable()) return build_failed(*no_display);
+
+    qt::register_own_scheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication::setApplicationName(QString::fromStdString(config.product_name));
+    QApplication::setApplicationVersion(QString::fromStdString(config.version));
+    QGuiApplication::setDesktopFileName(QString::fromStdString(config.identifier));
+    // Qt and the web engine read options from the command line; the launch
+    // arguments (links handed over by the desktop) must never become options,
+    // so Qt sees the program name alone.
+    int qt_argc = 1;
+    char* qt_argv[] = {argv[0], nullptr};
+    QApplication application(qt_argc, qt_argv);
+    application.setQuitOnLastWindowClosed(false);
+
+    if (qt::page_api_script().isEmpty()) return build_failed("script du canal web de Qt (qwebchannel.js) introuvable");
+
+    // The handle outlives the run: worker tasks may still hold it.
+    auto* app = new qt::QtApp(config, args);
+    for (const auto& register_state : config.states) register_state(*app);
+
+    Menu menu;
+    if (config.build_menu) {
+        Result<Menu> built = config.build_menu(*app);
+        if (!built) return build_failed(built.error());
+        menu = std::move(*built);
+    }
+    if (Status checked = qt::check_menu(menu); !checked) return build_failed(checked.error());
+    app->set_menu(std::move(menu));
+
+    std::unique_ptr<qt::SingleInstance> instance;
+    if (config.single_instance) {
+        Result<std::filesystem::path> dir = qt::SingleInstance::runtime_dir(config.identifier);
+        if (!dir) return build_failed(dir.error());
+        Result<qt::SingleInstance::Claim> claim = qt::SingleInstance::claim(
+            *dir, config.identifier, SecondLaunch{args, working_directory()},
+            [app](SecondLaunch launch) { app->second_launch(std::move(launch.args), std::move(launch.cwd)); });
+        if (!claim) return build_failed(claim.error());
+        if (!claim->instance) return RunOutcome{RunOutcome::Kind::Exited, 0, {}};
+        instance = std::move(claim->instance);
+    }
+    if (config.links) app->start_links(*config.links);
+    if (config.notifications) app->start_notifications(*config.notifications);
+    if (config.updates) app->manage(std::make_shared<UpdateFacility>(*config.updates));
+
+    if (Status profile = app->start_web_profile(config.web_data_dir); !profile) return build_failed(profile.error());
+
+    std::optional<std::string> setup_failure;
+    QTimer::singleShot(0, &application, [app, &setup_failure] {
+        Status setup = app->run_setup();
+        if (!setup) {
+            setup_failure = setup.error();
+            QCoreApplication::exit(1);
+        }
+    });
+    const int status = QApplication::exec();
+
+    app->shut_down();
+    instance.reset();
+    if (setup_failure) {
+        std::fprintf(stderr, "La préparation de l’application a échoué : %s\n", setup_failure->c_str());
+        return RunOutcome{RunOutcome::Kind::SetupFailed, 1, *setup_failure};
+    }
+    return RunOutcome{RunOutcome::Kind::Exited, status, {}};
+}
+
+}  // namespace vorn::fw

@@ -1,0 +1,191 @@
+#include "framework/qt/window_widget.h"
+
+#include <exception>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include "framework/qt/menu_bar.h"
+#include "framework/qt/page_bridge.h"
+#include "framework/qt/qt_app.h"
+#include "framework/qt/qt_window.h"
+
+namespace vorn::fw::qt {
+
+namespace {
+
+std::optional<core::Url> parse_qurl(const QUrl& url) {
+    if (!url.isValid()) return std::nullopt;
+    return core::Url::parse(url.toString(QUrl::FullyEncoded).toStdString());
+}
+
+QWebEngineScript top_frame_script(const QString& name, const QString& source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+int logical(double value) { return static_cast<int>(value + 0.5); }
+
+}  // namespace
+
+WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, WindowHooks hooks)
+    : QWebEnginePage(profile, parent), hooks_(std::move(hooks)) {
+    connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::new_window_requested);
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
+    if (!is_main_frame || !hooks_.navigation) return true;
+    const std::optional<core::Url> target = parse_qurl(url);
+    if (!target) return true;
+    try {
+        return hooks_.navigation(*target);
+    } catch (const std::exception&) {
+        return false;  // a hook that fails allows nothing
+    }
+}
+
+void WebPage::new_window_requested(QWebEngineNewWindowRequest& request) {
+    // Left unhandled: createWindow then answers no page, so nothing opens.
+    if (!hooks_.new_window) return;
+    const std::optional<core::Url> target = parse_qurl(request.requestedUrl());
+    if (!target) return;
+    try {
+        hooks_.new_window(*target);
+    } catch (const std::exception&) {
+    }
+}
+
+QWebEnginePage* WebPage::createWindow(WebWindowType) { return nullptr; }
+
+WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, const WindowSpec& spec)
+    : app_(app), handle_(handle), label_(spec.label), hooks_(spec.hooks) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QString::fromStdString(spec.title));
+    if (!app.window_icon().isNull()) setWindowIcon(app.window_icon());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    menu_bar_ = build_menu_bar(app.menu(), MenuTarget{[&app](const std::string& id) { app.menu_item_chosen(id); },
+                                                      [this](MenuRole role) { role_chosen(role); }},
+                               this);
+    layout->setMenuBar(menu_bar_);
+
+    view_ = new QWebEngineView(this);
+    page_ = new WebPage(app.profile(), view_, spec.hooks);
+    view_->setPage(page_);
+    layout->addWidget(view_);
+
+    // The page-side API. No framework command exists: the only calls a page
+    // can make through it are the program's own commands, each of which
+    // checks its caller itself; platform windows and pages of other origins
+    // reach nothing else. The channel's transport is answered for the top
+    // frame only, and the API script runs in the top frame only.
+    channel_ = new QWebChannel(page_);
+    bridge_ = new PageBridge(app, handle, channel_);
+    channel_->registerObject(QString::fromLatin1(PAGE_BRIDGE_NAME), bridge_);
+    page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
+    install_page_scripts(spec);
+
+    connect(page_, &QWebEnginePage::titleChanged, this, &WindowWidget::title_changed);
+}
+
+void WindowWidget::install_page_scripts(const WindowSpec& spec) {
+    QWebEngineScriptCollection& scripts = page_->scripts();
+    scripts.insert(top_frame_script(QStringLiteral("vorn-page-api"), page_api_script()));
+    int index = 0;
+    for (const std::string& source : spec.init_scripts) {
+        scripts.insert(top_frame_script(QStringLiteral("vorn-init-%1").arg(index++), QString::fromStdString(source)));
+    }
+}
+
+void WindowWidget::start(const WindowSpec& spec, const QUrl& url) {
+    const int menu_height = menu_bar_->sizeHint().height();
+    if (spec.min_width || spec.min_height) {
+        view_->setMinimumSize(logical(spec.min_width.value_or(0)), logical(spec.min_height.value_or(0)));
+    }
+    resize(logical(spec.width), logical(spec.height) + menu_height);
+    if (spec.centred) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(0, 0), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    if (spec.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    page_->setUrl(url);
+    if (spec.visible) show();
+}
+
+void WindowWidget::closeEvent(QCloseEvent* event) {
+    if (close_handler_) {
+        CloseRequest request;
+        try {
+            close_handler_(request);
+        } catch (const std::exception&) {
+        }
+        if (request.prevented) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    app_.window_closed(label_);
+}
+
+void WindowWidget::title_changed(const QString& title) {
+    if (!hooks_.title_changed) return;
+    std::shared_ptr<QtWindow> handle = handle_.lock();
+    if (!handle) return;
+    try {
+        hooks_.title_changed(*handle, title.toStdString());
+    } catch (const std::exception&) {
+    }
+}
+
+void WindowWidget::role_chosen(MenuRole role) {
+    switch (role) {
+        case MenuRole::About: {
+            const AppConfig& config = app_.config();
+            QMessageBox box(QMessageBox::Information, QStringLiteral("About %1").arg(QString::fromStdString(config.product_name)),
+                            QStringLiteral("%1\nVersion %2").arg(QString::fromStdString(config.product_name),
+                                                                   QString::fromStdString(config.version)),
+                            QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            if (!windowIcon().isNull()) box.setIconPixmap(windowIcon().pixmap(64, 64));
+            box.exec();
+            break;
+        }
+        case MenuRole::Hide: hide(); break;
+        case MenuRole::HideOthers: app_.hide_other_windows(label_); break;
+        case MenuRole::Quit: app_.quit(); break;
+        case MenuRole::Undo: page_->triggerAction(QWebEnginePage::Undo); break;
+        case MenuRole::Redo: page_->triggerAction(QWebEnginePage::Redo); break;
+        case MenuRole::Cut: page_->triggerAction(QWebEnginePage::Cut); break;
+        case MenuRole::Copy: page_->triggerAction(QWebEnginePage::Copy); break;
+        case MenuRole::Paste: page_->triggerAction(QWebEnginePage::Paste); break;
+        case MenuRole::SelectAll: page_->triggerAction(QWebEnginePage::SelectAll); break;
+        case MenuRole::ToggleFullScreen: isFullScreen() ? showNormal() : showFullScreen(); break;
+        case MenuRole::Minimize: showMinimized(); break;
+        case MenuRole::Maximize: isMaximized() ? showNormal() : showMaximized(); break;
+        case MenuRole::CloseWindow: close(); break;
+    }
+}
+
+}  // namespace vorn::fw::qt

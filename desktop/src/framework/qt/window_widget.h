@@ -1,0 +1,81 @@
+#pragma once
+// A top-level window: the menu bar and one web view, its page with the
+// window's hooks, the page-side API and the init scripts.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWidget>
+
+#include "framework/menu.h"
+#include "framework/window.h"
+
+class QCloseEvent;
+class QMenuBar;
+class QWebChannel;
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace vorn::fw::qt {
+
+class PageBridge;
+class QtApp;
+class QtWindow;
+
+// The window's page: asks the navigation hook about every top-frame
+// navigation and refuses every new window after the new-window hook ran.
+class WebPage final : public QWebEnginePage {
+    Q_OBJECT
+public:
+    WebPage(QWebEngineProfile* profile, QObject* parent, WindowHooks hooks);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    void new_window_requested(QWebEngineNewWindowRequest& request);
+
+    WindowHooks hooks_;
+};
+
+class WindowWidget final : public QWidget {
+    Q_OBJECT
+public:
+    WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, const WindowSpec& spec);
+
+    // Size, position, state and visibility of the spec; loads the first page.
+    void start(const WindowSpec& spec, const QUrl& url);
+
+    QWebEngineView* view() const { return view_; }
+    WebPage* page() const { return page_; }
+    PageBridge* bridge() const { return bridge_; }
+    QMenuBar* menu_bar() const { return menu_bar_; }
+    const WindowHooks& hooks() const { return hooks_; }
+    void set_close_handler(std::function<void(CloseRequest&)> handler) { close_handler_ = std::move(handler); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void install_page_scripts(const WindowSpec& spec);
+    void role_chosen(MenuRole role);
+    void title_changed(const QString& title);
+
+    QtApp& app_;
+    std::weak_ptr<QtWindow> handle_;
+    std::string label_;
+    WindowHooks hooks_;
+    QMenuBar* menu_bar_ = nullptr;
+    QWebEngineView* view_ = nullptr;
+    WebPage* page_ = nullptr;
+    QWebChannel* channel_ = nullptr;
+    PageBridge* bridge_ = nullptr;
+    std::function<void(CloseRequest&)> close_handler_;
+};
+
+}  // namespace vorn::fw::qt
