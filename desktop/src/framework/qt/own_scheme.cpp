@@ -9,6 +9,8 @@ namespace vorn::fw::qt {
 void register_own_scheme() {
     QWebEngineUrlScheme scheme(OWN_SCHEME);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // A local scheme's pages load their own files only with local access;
+    // the profile still refuses them file: addresses.
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
                     QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);

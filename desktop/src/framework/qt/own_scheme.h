@@ -16,7 +16,8 @@ inline constexpr const char* OWN_SCHEME = "vorn";
 
 // Before the QApplication exists: the scheme takes hosts, is a secure
 // context, is local (pages of the web cannot load or navigate to it) and
-// allows fetches within itself.
+// answers CORS requests of its own pages (module scripts). Qt 6.4 offers no
+// Fetch API for custom schemes.
 void register_own_scheme();
 
 class OwnSchemeHandler final : public QWebEngineUrlSchemeHandler {

@@ -104,6 +104,10 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
     install_page_scripts(spec);
 
     connect(page_, &QWebEnginePage::titleChanged, this, &WindowWidget::title_changed);
+    // The web view asks to close its window (a DevTools client closing the
+    // page; scripts may close only windows they opened, and none exist): the
+    // same close request as the window's own.
+    connect(page_, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
 }
 
 void WindowWidget::install_page_scripts(const WindowSpec& spec) {

@@ -1,0 +1,152 @@
+// The single-instance facility over a local socket, without a display: the
+// running instance receives a later launch's arguments and directory.
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <optional>
+#include <thread>
+
+#include "framework/qt/single_instance.h"
+#include "qt_test_app.h"
+#include "support/scratch_dir.h"
+
+namespace vorn::test {
+namespace {
+
+using fw::qt::SingleInstance;
+
+constexpr const char* ID = "app.vorn.agenda.test";
+
+std::filesystem::path private_dir(const ScratchDir& scratch) {
+    const std::filesystem::path dir = scratch / "run";
+    std::filesystem::create_directory(dir);
+    ::chmod(dir.c_str(), 0700);
+    return dir;
+}
+
+TEST(SingleInstanceTest, RunningInstanceReceivesTheSecondLaunch) {
+    qt_app();
+    ScratchDir scratch;
+    const std::filesystem::path dir = private_dir(scratch);
+    std::optional<fw::SecondLaunch> received;
+    auto first = SingleInstance::claim(dir, ID, {{"/usr/bin/vorn-agenda"}, "/home/first"},
+                                       [&](fw::SecondLaunch launch) { received = std::move(launch); });
+    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_NE(first->instance, nullptr);
+
+    // The second launch blocks until the instance acknowledges, so it runs
+    // beside the event loop that serves it.
+    std::optional<core::Result<SingleInstance::Claim>> second;
+    std::thread launcher([&] {
+        second.emplace(SingleInstance::claim(dir, ID,
+                                             {{"/usr/bin/vorn-agenda", "vorn-agenda://open?path=%2Fcloud%2F", "é"},
+                                              "/home/user/Documents"},
+                                             [](fw::SecondLaunch) { ADD_FAILURE() << "a second launch never listens"; }));
+    });
+    EXPECT_TRUE(run_events_until([&] { return received.has_value(); }));
+    launcher.join();
+
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(received->args,
+              (std::vector<std::string>{"/usr/bin/vorn-agenda", "vorn-agenda://open?path=%2Fcloud%2F", "é"}));
+    EXPECT_EQ(received->cwd, "/home/user/Documents");
+    ASSERT_TRUE(second.has_value() && second->ok());
+    EXPECT_EQ((*second)->instance, nullptr);  // handed over: this launch ends
+
+    // The socket and its folder are the user's alone.
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / (std::string(ID) + ".sock")).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u);
+}
+
+TEST(SingleInstanceTest, StaleSocketOfACrashedInstanceDoesNotBlockTheStart) {
+    qt_app();
+    ScratchDir scratch;
+    const std::filesystem::path dir = private_dir(scratch);
+    // A socket file nobody listens on any more.
+    const std::string stale = (dir / (std::string(ID) + ".sock")).string();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    stale.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(std::filesystem::exists(stale));
+
+    auto claim = SingleInstance::claim(dir, ID, {{"prog"}, "/"}, [](fw::SecondLaunch) {});
+    ASSERT_TRUE(claim.ok()) << claim.error();
+    EXPECT_NE(claim->instance, nullptr);
+}
+
+TEST(SingleInstanceTest, ClaimAgainAfterTheInstanceEnded) {
+    qt_app();
+    ScratchDir scratch;
+    const std::filesystem::path dir = private_dir(scratch);
+    {
+        auto first = SingleInstance::claim(dir, ID, {{"prog"}, "/"}, [](fw::SecondLaunch) {});
+        ASSERT_TRUE(first.ok() && first->instance != nullptr);
+    }
+    auto next = SingleInstance::claim(dir, ID, {{"prog"}, "/"}, [](fw::SecondLaunch) {});
+    ASSERT_TRUE(next.ok()) << next.error();
+    EXPECT_NE(next->instance, nullptr);
+}
+
+TEST(SingleInstanceTest, GarbageFromAPeerIsDroppedAndTheInstanceKeepsListening) {
+    qt_app();
+    ScratchDir scratch;
+    const std::filesystem::path dir = private_dir(scratch);
+    int launches = 0;
+    auto first = SingleInstance::claim(dir, ID, {{"prog"}, "/"}, [&](fw::SecondLaunch) { ++launches; });
+    ASSERT_TRUE(first.ok() && first->instance != nullptr);
+
+    std::thread peer([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        (dir / (std::string(ID) + ".sock")).string().copy(address.sun_path, sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const char garbage[] = "\xff\xff\xff\xffjunk";
+            (void)::write(fd, garbage, sizeof garbage - 1);
+            char reply = 0;
+            (void)::read(fd, &reply, 1);  // the instance hangs up
+        }
+        ::close(fd);
+    });
+    run_events_until([] { return false; }, std::chrono::milliseconds(300));
+    peer.join();
+
+    std::optional<core::Result<SingleInstance::Claim>> second;
+    std::thread launcher([&] { second.emplace(SingleInstance::claim(dir, ID, {{"prog", "x"}, "/"}, {})); });
+    EXPECT_TRUE(run_events_until([&] { return launches == 1; }));
+    launcher.join();
+    EXPECT_TRUE(second.has_value() && second->ok());
+}
+
+TEST(RuntimeDirTest, OpenRuntimeDirectoryIsNotUsed) {
+    ScratchDir scratch;
+    const std::filesystem::path open = scratch / "open";
+    std::filesystem::create_directory(open);
+    ::chmod(open.c_str(), 0755);
+    EnvVar runtime("XDG_RUNTIME_DIR", open.string());
+    auto dir = SingleInstance::runtime_dir(ID);
+    ASSERT_TRUE(dir.ok()) << dir.error();
+    EXPECT_NE(*dir, open);
+    struct stat info {};
+    ASSERT_EQ(::lstat(dir->c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u);
+    EXPECT_EQ(info.st_uid, ::getuid());
+
+    const std::filesystem::path closed = private_dir(scratch);
+    EnvVar private_runtime("XDG_RUNTIME_DIR", closed.string());
+    EXPECT_EQ(SingleInstance::runtime_dir(ID).value(), closed);
+}
+
+}  // namespace
+}  // namespace vorn::test
