@@ -1,0 +1,304 @@
+// The platform windows through the real binary: "main" opened from the local
+// screen on a local HTTPS platform server, its navigation rules, popups, the
+// page additions and the local commands refused to platform pages.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { LOCAL_SCREEN_URL, launchApp, sleep, waitFor } from './lib/harness.mjs';
+import { createTestCa } from './lib/test_ca.mjs';
+import { SETTINGS_ROUTE, startPlatformServer } from './lib/platform_server.mjs';
+
+const LOCAL_ONLY = 'Commande réservée aux réglages locaux.';
+const OTHER_SERVER_OPEN =
+  'La plateforme d’un autre serveur est ouverte. Fermez-la après avoir enregistré votre travail, puis réessayez.';
+const SHELL_OBJECT = { version: '1.0.0', os: 'windows', settingsRoute: SETTINGS_ROUTE };
+const ALL_COMMANDS = [
+  ['save_server', { address: 'example.org' }],
+  ['probe_server', { address: 'example.org' }],
+  ['check_active', {}],
+  ['desktop_state', {}],
+  ['select_server', { url: 'https://example.org/' }],
+  ['remove_server', { url: 'https://example.org/' }],
+  ['set_auto_open', { enabled: true }],
+  ['open_platform', {}],
+  ['module_info', {}],
+  ['open_signup', {}],
+];
+
+let caDir;
+let ca;
+let platform;
+
+before(async () => {
+  caDir = await mkdtemp(path.join(os.tmpdir(), 'vorn-platform-ca-'));
+  ca = await createTestCa(caDir);
+  const issued = await ca.issue('platform', { hosts: ['127.0.0.1', 'localhost'] });
+  platform = await startPlatformServer({ cert: issued.certPem, key: issued.keyPem });
+});
+
+after(async () => {
+  await platform?.close();
+  if (caDir) await rm(caDir, { recursive: true, force: true });
+});
+
+// A settings file with the test server (and its other name) saved, the first active.
+function settingsFile({ active = `${platform.origin}/` } = {}) {
+  return JSON.stringify({
+    version: 1,
+    active,
+    auto_open: false,
+    servers: [
+      { url: `${platform.origin}/`, label: '127.0.0.1', last_ok: 0, last_latency_ms: 0, last_opened: 0 },
+      { url: `${platform.otherOrigin}/`, label: 'localhost', last_ok: 0, last_latency_ms: 0, last_opened: 0 },
+    ],
+    window: { width: 1100, height: 760, maximized: false, zoom: 1.0 },
+  });
+}
+
+// Starts the application on the test server and connects to its local screen.
+async function withApp(t, body, options = {}) {
+  const app = await launchApp({ settings: settingsFile(options), trustCa: ca.certFile });
+  t.after(() => app.stop());
+  const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
+  await app.waitForLoaded(local);
+  try {
+    await body(app, local);
+  } catch (error) {
+    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
+    throw error;
+  }
+}
+
+// Waits until the page's document is `address` and has loaded (a new web
+// view first holds its initial about:blank document).
+async function waitForDocument(page, address) {
+  await waitFor(
+    () => page.evaluate(`location.href === ${JSON.stringify(address)} && document.readyState === 'complete'`),
+    { what: `the document ${address}` }
+  );
+}
+
+// Opens "main" through the local screen and connects to its page.
+async function openMain(app, local) {
+  assert.deepEqual(await local.invoke('open_platform', {}), { ok: true, value: null });
+  const first = platform.url('/agenda/?vorn_app=agenda');
+  const page = await app.connectPage({ url: first });
+  await waitForDocument(page, first);
+  return page;
+}
+
+// Loads `address` in a platform page by a script navigation, as a page link would.
+async function goTo(page, address) {
+  await page.evaluate(`location.href = ${JSON.stringify(address)}`);
+  await waitForDocument(page, address);
+}
+
+// Clicks the element with this id as the user would (a real mouse click, so
+// that the web view treats it as a user gesture).
+async function click(page, id) {
+  const [x, y] = await page.evaluate(`(() => {
+    const element = document.getElementById(${JSON.stringify(id)});
+    element.scrollIntoView({ block: 'center' });
+    const box = element.getBoundingClientRect();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  })()`);
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+  }
+}
+
+// What the page's script says about the page's visibility (hidden windows report "hidden").
+const visibility = (page) => page.evaluate('document.visibilityState');
+
+// Waits until the opener has received `address`, then checks the page stayed where it was.
+async function expectOpenedOutside(app, page, address, stayedAt) {
+  await waitFor(async () => (await app.openerCalls()).some((call) => call.length === 1 && call[0] === address), {
+    what: `xdg-open ${address}`,
+  });
+  assert.equal(await page.evaluate('location.href'), stayedAt);
+}
+
+test('opening "home" creates "main" with the app pair, hides "settings" and stamps the server', async (t) => {
+  await withApp(t, async (app, local) => {
+    const before = Math.floor(Date.now() / 1000);
+    const main = await openMain(app, local);
+    const after = Math.ceil(Date.now() / 1000);
+    assert.equal(await main.evaluate('location.href'), platform.url('/agenda/?vorn_app=agenda'));
+    await waitFor(async () => (await visibility(local)) === 'hidden', { what: 'the local window hidden' });
+
+    const written = JSON.parse((await app.readSettingsFile()).toString('utf8'));
+    assert.ok(written.servers[0].last_opened >= before && written.servers[0].last_opened <= after);
+    assert.equal(written.servers[1].last_opened, 0);
+    assert.equal((await local.invoke('desktop_state')).value.platform_open, true);
+
+    // A second page navigates "main" without the pair and writes nothing.
+    const fileBefore = await app.readSettingsFile();
+    assert.deepEqual(await local.invoke('open_platform', { target: 'notes' }), { ok: true, value: null });
+    await waitFor(async () => (await main.evaluate('location.href')) === platform.url('/agenda/notes/'), {
+      what: 'main on the notes page',
+    });
+    assert.deepEqual(await app.readSettingsFile(), fileBefore);
+    assert.equal(platform.served('/agenda/notes/').at(-1).search, '');
+
+    // After the active server changed, "main" still shows the former one: refused.
+    assert.equal((await local.invoke('select_server', { url: `${platform.otherOrigin}/` })).ok, true);
+    assert.deepEqual(await local.invoke('open_platform', { target: 'home' }), { ok: false, error: OTHER_SERVER_OPEN });
+    assert.equal(await main.evaluate('location.href'), platform.url('/agenda/notes/'));
+  });
+});
+
+test('closing "main" stores its size and brings "settings" back', async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    await waitFor(async () => (await visibility(local)) === 'hidden', { what: 'the local window hidden' });
+    const size = await main.evaluate('[window.innerWidth, window.innerHeight]');
+    await local.evaluate('window.__refreshed = 0; window.refreshDesktopState = () => { window.__refreshed += 1; }');
+    await app.closeWindow('VORN Agenda');
+    await waitFor(async () => (await visibility(local)) === 'visible', { what: 'the local window shown' });
+    await waitFor(() => local.evaluate('window.__refreshed === 1'), { what: 'refreshDesktopState()' });
+    const written = JSON.parse((await app.readSettingsFile()).toString('utf8'));
+    assert.equal(written.window.maximized, false);
+    assert.deepEqual([written.window.width, written.window.height], size);
+    assert.equal(written.window.zoom, 1);
+    assert.equal((await local.invoke('desktop_state')).value.platform_open, false);
+  });
+});
+
+test('the page additions stand in every top-level document, frozen, and in no frame', async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    const additions = `(() => {
+      const shell = window.VORNDesktopShell;
+      return { shell, frozen: Object.isFrozen(shell), link: document.getElementById('vorn-desktop-server')?.getAttribute('href') };
+    })()`;
+    assert.deepEqual(await main.evaluate(additions), { shell: SHELL_OBJECT, frozen: true, link: SETTINGS_ROUTE });
+
+    await goTo(main, platform.url('/agenda/frame/'));
+    await waitFor(() => main.evaluate(`document.getElementById('frame').contentDocument?.readyState === 'complete'`), {
+      what: 'the frame',
+    });
+    assert.deepEqual(await main.evaluate(additions), { shell: SHELL_OBJECT, frozen: true, link: SETTINGS_ROUTE });
+    assert.deepEqual(
+      await main.evaluate(`(() => {
+        const frame = document.getElementById('frame').contentWindow;
+        return [typeof frame.VORNDesktopShell, frame.document.getElementById('vorn-desktop-server')];
+      })()`),
+      ['undefined', null]
+    );
+
+    // In the account menu the link stands before the panel's last entry.
+    await goTo(main, platform.url('/agenda/menu/'));
+    assert.equal(
+      await main.evaluate(`document.getElementById('vorn-desktop-server').nextElementSibling.id`),
+      'logout'
+    );
+  });
+});
+
+test('addresses that leave the program reach the system opener and the page stays', async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    const links = platform.url('/agenda/links/');
+    await goTo(main, links);
+    const cases = [
+      ['non-app', platform.url('/aide/')],
+      ['other-origin', `${platform.otherOrigin}/agenda/`],
+      ['mailto', 'mailto:greffe@example.org?subject=Audience'],
+      ['tel', 'tel:+33123456789'],
+      ['blank-other', platform.url('/aide/nouvelle/')],
+    ];
+    for (const [id, address] of cases) {
+      await click(main, id);
+      await expectOpenedOutside(app, main, address, links);
+    }
+    assert.deepEqual(platform.served('/aide/'), []);
+    assert.deepEqual(platform.served('/aide/nouvelle/'), []);
+    assert.equal(platform.requests.filter((r) => r.host === `localhost:${platform.port}`).length, 0);
+  });
+});
+
+// Loads each address by a script navigation and checks that the page stayed and nothing opened.
+async function expectRefusedSilently(app, main, addresses) {
+  const start = await main.evaluate('location.href');
+  for (const address of addresses) {
+    await main.evaluate(`location.href = ${JSON.stringify(address)}`);
+    await sleep(700);
+    assert.equal(await main.evaluate('location.href'), start, address);
+  }
+  assert.deepEqual(await app.openerCalls(), []);
+}
+
+test('about:blank loads; data: and other schemes without an opener are refused silently', async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    await expectRefusedSilently(app, main, ['data:text/html,<p>data</p>', 'ftp://example.org/a', 'javascript:void(0)']);
+    await main.evaluate(`location.href = 'about:blank'`);
+    await waitFor(async () => (await main.evaluate('location.href')) === 'about:blank', { what: 'about:blank' });
+    // While "main" shows about:blank every page is refused.
+    assert.deepEqual(await local.invoke('open_platform', { target: 'notes' }), { ok: false, error: OTHER_SERVER_OPEN });
+  });
+});
+
+// The web view does not ask the navigation hook about about: addresses: it
+// loads about:blank with a query or a fragment itself, and shows its own
+// error page for about:srcdoc.
+test('about: addresses other than about:blank are refused', { todo: 'the web view does not consult the navigation hook for about: addresses' }, async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    await expectRefusedSilently(app, main, ['about:blank#x', 'about:blank?x', 'about:srcdoc']);
+  });
+});
+
+test('a new window on an app page opens popup windows with their own page additions', async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    const links = platform.url('/agenda/links/');
+    await goTo(main, links);
+    await click(main, 'blank-app');
+    const popupPage = platform.url('/agenda/audiences/?vue=2');
+    const popup = await app.connectPage({ url: popupPage });
+    await waitForDocument(popup, popupPage);
+    assert.deepEqual(await popup.evaluate('window.VORNDesktopShell'), SHELL_OBJECT);
+    assert.equal(await main.evaluate('location.href'), links);
+
+    await click(main, 'open-window');
+    const opened = platform.url('/agenda/notes/?via=open');
+    await waitForDocument(await app.connectPage({ url: opened }), opened);
+    const pages = (await app.pages()).map((page) => page.url).sort();
+    assert.deepEqual(pages, [links, popupPage, opened, LOCAL_SCREEN_URL].sort());
+    assert.deepEqual(await app.openerCalls(), []);
+
+    // Local commands are refused to every platform window.
+    for (const page of [main, popup]) {
+      for (const [command, args] of ALL_COMMANDS) {
+        assert.deepEqual(await page.invoke(command, args), { ok: false, error: LOCAL_ONLY }, command);
+      }
+    }
+  });
+});
+
+test('the settings route on the server brings "settings" forward with its server form', async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    await waitFor(async () => (await visibility(local)) === 'hidden', { what: 'the local window hidden' });
+    // Records the call and lets the local screen's own function run.
+    await local.evaluate(`(() => {
+      const own = window.showServerSettings;
+      window.__serverSettingsCalls = 0;
+      window.showServerSettings = function () {
+        window.__serverSettingsCalls += 1;
+        return typeof own === 'function' ? own.apply(this, arguments) : undefined;
+      };
+    })()`);
+    const menu = platform.url('/agenda/menu/');
+    await goTo(main, menu);
+    await click(main, 'vorn-desktop-server');
+    await waitFor(() => local.evaluate('window.__serverSettingsCalls === 1'), { what: 'showServerSettings()' });
+    assert.equal(await visibility(local), 'visible');
+    assert.equal(await main.evaluate('location.href'), menu);
+    assert.deepEqual(platform.served(SETTINGS_ROUTE), []);
+    assert.deepEqual(await app.openerCalls(), []);
+  });
+});
