@@ -15,7 +15,7 @@ async function start(t, options) {
   const app = await launchApp(options);
   t.after(() => app.stop());
   const page = await app.connectPage({ url: LOCAL_SCREEN_URL });
-  await app.waitForLoaded(page);
+  await app.waitForLoaded(page, { url: LOCAL_SCREEN_URL });
   return { app, page };
 }
 

@@ -275,9 +275,14 @@ export class App {
     return session;
   }
 
-  // Waits until the page's document has loaded.
-  async waitForLoaded(session, timeout = 30000) {
-    await waitFor(() => session.evaluate('document.readyState === "complete"'), { timeout, what: 'the document' });
+  // Waits until the page's document has loaded: `url` when given, else any
+  // document but the empty one a web view starts with.
+  async waitForLoaded(session, { url, timeout = 30000 } = {}) {
+    const at = url === undefined ? 'location.href !== "about:blank"' : `location.href === ${JSON.stringify(url)}`;
+    await waitFor(() => session.evaluate(`${at} && document.readyState === "complete"`), {
+      timeout,
+      what: `the document ${url ?? ''}`,
+    });
   }
 
   async x11() {
