@@ -114,7 +114,7 @@ void QtApp::hide_other_windows(const std::string& label) {
 void QtApp::quit_when_no_window() {
     if (!setup_done_) return;
     std::lock_guard lock(windows_mutex_);
-    if (windows_.empty()) QCoreApplication::quit();
+    if (windows_.empty()) QCoreApplication::exit(0);
 }
 
 std::shared_ptr<QtWindow> QtApp::window_of_page(const QWebEnginePage* page) {
@@ -129,8 +129,10 @@ std::shared_ptr<QtWindow> QtApp::window_of_page(const QWebEnginePage* page) {
 
 void QtApp::spawn(std::function<void()> task) { pool_.spawn(std::move(task)); }
 
+// exit(), not quit(): Qt 6's quit() first asks every window to close, and a
+// close handler that prevents it would keep the application running.
 void QtApp::quit() {
-    gui_.post([] { QCoreApplication::quit(); });
+    gui_.post([] { QCoreApplication::exit(0); });
 }
 
 Status QtApp::run_setup() {

@@ -15,6 +15,7 @@
 #include "framework/qt/page_bridge.h"
 #include "framework/qt/qt_app.h"
 #include "framework/qt/single_instance.h"
+#include "framework/qt/termination.h"
 
 namespace vorn::fw {
 
@@ -38,7 +39,11 @@ RunOutcome run(AppConfig config, int argc, char** argv) {
 
     qt::register_own_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication::setApplicationName(QString::fromStdString(config.product_name));
+    // The identifier as the application's name: the window class matches the
+    // desktop entry, and what the web engine writes before the profile's own
+    // paths are set lands in the application's data folder. No display name:
+    // Qt would append it to every window title.
+    QApplication::setApplicationName(QString::fromStdString(config.identifier));
     QApplication::setApplicationVersion(QString::fromStdString(config.version));
     QGuiApplication::setDesktopFileName(QString::fromStdString(config.identifier));
     // Qt and the web engine read options from the command line; the launch
@@ -81,6 +86,7 @@ RunOutcome run(AppConfig config, int argc, char** argv) {
 
     if (Status profile = app->start_web_profile(config.web_data_dir); !profile) return build_failed(profile.error());
 
+    qt::TerminationSignals termination(&application);
     std::optional<std::string> setup_failure;
     QTimer::singleShot(0, &application, [app, &setup_failure] {
         Status setup = app->run_setup();
