@@ -92,11 +92,12 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
     view_->setPage(page_);
     layout->addWidget(view_);
 
-    // The page-side API. No framework command exists: the only calls a page
-    // can make through it are the program's own commands, each of which
-    // checks its caller itself; platform windows and pages of other origins
-    // reach nothing else. The channel's transport is answered for the top
-    // frame only, and the API script runs in the top frame only.
+    // The page-side API, in every page of every window. No framework command
+    // exists: through it, platform windows and pages of other origins can
+    // call nothing but the program's ten local commands, which check their
+    // caller themselves. Qt gives the channel's transport to the top frame
+    // only and drops messages from any other frame; the API script runs in
+    // the top frame only.
     channel_ = new QWebChannel(page_);
     bridge_ = new PageBridge(app, handle, channel_);
     channel_->registerObject(QString::fromLatin1(PAGE_BRIDGE_NAME), bridge_);
