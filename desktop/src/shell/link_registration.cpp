@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "context/app_context.h"
 #include "core/text.h"
 #include "shell/config_dir.h"
 
@@ -19,6 +20,8 @@
 #endif
 
 namespace vorn::shell {
+
+using context::LINK_SCHEME;
 
 namespace {
 inline constexpr std::string_view ERR_REGISTRATION = "Enregistrement du lien vorn-agenda impossible.";

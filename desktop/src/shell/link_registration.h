@@ -13,8 +13,6 @@
 
 namespace vorn::shell {
 
-inline constexpr std::string_view LINK_SCHEME = "vorn-agenda";
-
 // Registers the scheme for the running executable. The first failing write
 // ends the registration.
 core::Status register_link_scheme();
