@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -44,13 +45,15 @@ std::vector<std::string> platforms() {
     return names;
 }
 
-std::optional<std::string> x11_unavailable() {
+std::optional<std::string> x11_unavailable(xcb_connection_t*& held) {
     const std::string display = env("DISPLAY");
     if (display.empty()) return "aucun affichage X11 (DISPLAY n’est pas défini)";
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (error != 0) return "impossible d’ouvrir l’affichage X11 « " + display + " »";
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return "impossible d’ouvrir l’affichage X11 « " + display + " »";
+    }
+    held = connection;
     return std::nullopt;
 }
 
@@ -66,20 +69,29 @@ std::optional<std::string> wayland_unavailable() {
 
 }  // namespace
 
-std::optional<std::string> display_unavailable() {
+DisplayProbe::DisplayProbe(DisplayProbe&& other) noexcept
+    : failure(std::move(other.failure)), held_(std::exchange(other.held_, nullptr)) {}
+
+void DisplayProbe::release() {
+    if (held_ != nullptr) xcb_disconnect(std::exchange(held_, nullptr));
+}
+
+DisplayProbe probe_display() {
+    DisplayProbe probe;
     std::optional<std::string> first_failure;
     for (const std::string& name : platforms()) {
         std::optional<std::string> failure;
         if (name == "xcb") {
-            failure = x11_unavailable();
+            failure = x11_unavailable(probe.held_);
         } else if (name.rfind("wayland", 0) == 0) {
             failure = wayland_unavailable();
         }
         // Other platforms (offscreen, vnc, eglfs…) open without a display server.
-        if (!failure) return std::nullopt;
+        if (!failure) return probe;
         if (!first_failure) first_failure = failure;
     }
-    return first_failure;
+    probe.failure = std::move(first_failure);
+    return probe;
 }
 
 }  // namespace vorn::fw::qt

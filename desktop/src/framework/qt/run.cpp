@@ -35,7 +35,8 @@ std::string working_directory() {
 
 RunOutcome run(AppConfig config, int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
-    if (std::optional<std::string> no_display = qt::display_unavailable()) return build_failed(*no_display);
+    qt::DisplayProbe display = qt::probe_display();
+    if (display.failure) return build_failed(*display.failure);
 
     qt::register_own_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -52,6 +53,7 @@ RunOutcome run(AppConfig config, int argc, char** argv) {
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);
+    display.release();
     application.setQuitOnLastWindowClosed(false);
 
     if (qt::page_api_script().isEmpty()) return build_failed("script du canal web de Qt (qwebchannel.js) introuvable");
