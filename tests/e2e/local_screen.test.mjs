@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { LOCAL_SCREEN_URL, launchApp, sleep } from './lib/harness.mjs';
+import { LOCAL_SCREEN_URL, launchApp, sleep, waitFor } from './lib/harness.mjs';
 
 // Starts the application and connects to its local screen once loaded.
 async function withLocalScreen(t, body) {
@@ -150,12 +150,30 @@ test('the guard refuses outside addresses and the installation route; the page s
   });
 });
 
-// Qt 6.4's web engine commits about:blank without asking the window's
-// navigation handler, so the guard never sees it.
-test('the guard refuses about:blank; the page stays', {
-  todo: 'about:blank bypasses the navigation handler in Qt WebEngine 6.4',
-}, async (t) => {
-  await withLocalScreen(t, async (_app, page) => {
-    await assertStays(page, 'about:blank');
+// The web engine shows about: documents without asking the window first:
+// the window puts them to the guard once shown and, refused, goes back to the
+// local screen (a fresh document of it).
+const ABOUT = ['about:blank', 'about:blank#x', 'about:blank?x', 'about:srcdoc', 'about:version'];
+
+async function assertReturns(page, address, how) {
+  await (how === 'typed'
+    ? page.navigate(address)
+    : page.evaluate(`location.href = ${JSON.stringify(address)}; true`)
+  ).catch(() => {});
+  await sleep(400);
+  await waitFor(() => page.evaluate(`location.href === ${JSON.stringify(LOCAL_SCREEN_URL)} && document.readyState === 'complete'`),
+    { what: `the local screen again after ${address} (${how})` });
+  await sleep(300);
+  assert.equal(await page.evaluate('location.href'), LOCAL_SCREEN_URL, `${address} (${how}): the window left again`);
+}
+
+test('the guard refuses about: addresses; the window returns to the local screen', async (t) => {
+  await withLocalScreen(t, async (app, page) => {
+    for (const address of ABOUT) {
+      for (const how of ['typed', 'script']) await assertReturns(page, address, how);
+    }
+    assert.equal(await page.evaluate('typeof window.__VORN__.invoke'), 'function');
+    assert.deepEqual(await app.openerCalls(), []);
+    assert.equal((await app.pages()).length, 1);
   });
 });

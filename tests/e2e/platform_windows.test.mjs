@@ -230,6 +230,26 @@ async function expectRefusedSilently(app, main, addresses) {
   assert.deepEqual(await app.openerCalls(), []);
 }
 
+// The web view shows about: documents without asking the navigation hook;
+// the window puts each to the hook once shown, and a refused one gives way to
+// the document the window had (loaded again when it was another document).
+async function expectReturned(app, main, addresses) {
+  const start = await main.evaluate('location.href');
+  for (const address of addresses) {
+    for (const how of ['script', 'typed']) {
+      await (how === 'typed'
+        ? main.navigate(address)
+        : main.evaluate(`location.href = ${JSON.stringify(address)}; true`)
+      ).catch(() => {});
+      await sleep(300);
+      await waitForDocument(main, start);
+      await sleep(300);
+      assert.equal(await main.evaluate('location.href'), start, `${address} (${how})`);
+    }
+  }
+  assert.deepEqual(await app.openerCalls(), []);
+}
+
 test('about:blank loads; data: and other schemes without an opener are refused silently', async (t) => {
   await withApp(t, async (app, local) => {
     const main = await openMain(app, local);
@@ -238,16 +258,37 @@ test('about:blank loads; data: and other schemes without an opener are refused s
     await waitFor(async () => (await main.evaluate('location.href')) === 'about:blank', { what: 'about:blank' });
     // While "main" shows about:blank every page is refused.
     assert.deepEqual(await local.invoke('open_platform', { target: 'notes' }), { ok: false, error: OTHER_SERVER_OPEN });
+    // A fragment added to it is not let through either.
+    await main.evaluate('window.__stay = "still here"');
+    await expectReturned(app, main, ['about:blank#x']);
+    assert.equal(await main.evaluate('window.__stay'), 'still here', 'the fragment change was undone in place');
   });
 });
 
-// The web view does not ask the navigation hook about about: addresses: it
-// loads about:blank with a query or a fragment itself, and shows its own
-// error page for about:srcdoc.
-test('about: addresses other than about:blank are refused', { todo: 'the web view does not consult the navigation hook for about: addresses' }, async (t) => {
+test('about: addresses other than about:blank are refused; the page comes back', async (t) => {
   await withApp(t, async (app, local) => {
     const main = await openMain(app, local);
-    await expectRefusedSilently(app, main, ['about:blank#x', 'about:blank?x', 'about:srcdoc']);
+    await expectReturned(app, main, ['about:blank#x', 'about:blank?x', 'about:srcdoc', 'about:version']);
+  });
+});
+
+test('address changes within a page (history.pushState, fragments) are left to it and open nothing', async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    const links = platform.url('/agenda/links/');
+    await goTo(main, links);
+    await main.evaluate('window.__stay = "still here"');
+    for (const address of [platform.url('/aide/poussee/'), platform.url('/agenda/links/#ancre'), platform.url('/aide/#ancre')]) {
+      await main.evaluate(`history.pushState(null, '', ${JSON.stringify(address)})`);
+      await sleep(300);
+      assert.equal(await main.evaluate('location.href'), address);
+    }
+    await main.evaluate(`location.hash = 'autre'`);
+    await sleep(300);
+    assert.equal(await main.evaluate('location.href'), platform.url('/aide/#autre'));
+    assert.equal(await main.evaluate('window.__stay'), 'still here');
+    assert.deepEqual(await app.openerCalls(), []);
+    assert.deepEqual(platform.requests.filter((r) => r.path.startsWith('/aide/')), []);
   });
 });
 

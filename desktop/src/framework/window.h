@@ -43,7 +43,10 @@ struct DownloadEnd {
 // layer's default (navigation allowed, download saved where proposed).
 struct WindowHooks {
     // Every top-frame navigation, the window's first page included; true allows.
-    // A target that does not parse as a URL proceeds without asking.
+    // A target that does not parse as a URL proceeds without asking. A backend
+    // whose engine shows some documents without asking (about: addresses) asks
+    // once they are shown, and a refused one gives way to the window's last
+    // allowed document.
     std::function<bool(const core::Url& target)> navigation;
     // A page asks for a new window; the layer refuses it after the hook runs.
     std::function<void(const core::Url& target)> new_window;

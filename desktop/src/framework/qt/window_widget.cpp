@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -47,10 +49,12 @@ int logical(double value) { return static_cast<int>(value + 0.5); }
 WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, WindowHooks hooks)
     : QWebEnginePage(profile, parent), hooks_(std::move(hooks)) {
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::new_window_requested);
+    connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::loading_changed);
+    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::url_changed);
 }
 
-bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
-    if (!is_main_frame || !hooks_.navigation) return true;
+bool WebPage::allows(const QUrl& url) const {
+    if (!hooks_.navigation) return true;
     const std::optional<core::Url> target = parse_qurl(url);
     if (!target) return true;
     try {
@@ -58,6 +62,56 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_m
     } catch (const std::exception&) {
         return false;  // a hook that fails allows nothing
     }
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
+    if (!is_main_frame) return true;
+    if (!allows(url)) return false;
+    asked_ = url;
+    return true;
+}
+
+void WebPage::loading_changed(const QWebEngineLoadingInfo& info) {
+    // The document of an allowed navigation (or its error page) is shown. A
+    // navigation of the browser (setUrl, DevTools) changes the address before
+    // the hook is asked: its document counts once its load has ended.
+    const bool ended = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+                       info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
+    if (ended && info.url() == asked_ && url() == asked_) allowed_ = asked_;
+}
+
+void WebPage::url_changed(const QUrl& url) {
+    // A page's own navigation changes the address when it commits.
+    if (url == asked_) {
+        allowed_ = url;
+        return;
+    }
+    // Other changes of the address (history.pushState, fragments) belong to
+    // an allowed document: only about: documents, which the engine shows
+    // without asking, are put to the hook here.
+    if (url.scheme() != QLatin1String("about")) return;
+    if (allows(url)) {
+        allowed_ = url;
+        return;
+    }
+    // Not from within the engine's notification of the change.
+    QMetaObject::invokeMethod(this, [this, url] { return_to_allowed(url); }, Qt::QueuedConnection);
+}
+
+void WebPage::return_to_allowed(const QUrl& refused) {
+    // Nothing to do once the window has moved on, or when it never showed an
+    // allowed document.
+    if (url() != refused || allowed_.isEmpty()) return;
+    // The entry the window showed before, when it is the allowed document:
+    // history keeps no duplicate, and a same-document change is undone in
+    // place. (Not QWebEnginePage::Back: it skips the entry of a page that
+    // navigated without a user gesture.) Else the allowed address again.
+    QWebEngineHistory* entries = history();
+    if (entries->canGoBack() && entries->backItem().url() == allowed_) {
+        entries->goToItem(entries->backItem());
+        return;
+    }
+    setUrl(allowed_);
 }
 
 void WebPage::new_window_requested(QWebEngineNewWindowRequest& request) {

@@ -16,6 +16,7 @@
 class QCloseEvent;
 class QMenuBar;
 class QWebChannel;
+class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -28,6 +29,11 @@ class QtWindow;
 
 // The window's page: asks the navigation hook about every top-frame
 // navigation and refuses every new window after the new-window hook ran.
+//
+// Qt 6.4 commits about: addresses (about:blank, with a query or a fragment,
+// about:srcdoc, about:blank#blocked) without calling acceptNavigationRequest.
+// The page asks the hook about such a document once it is the top frame's,
+// and a refused one gives way to the last document the hook allowed.
 class WebPage final : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -38,9 +44,16 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
+    // The navigation hook's answer; a target that does not parse proceeds.
+    bool allows(const QUrl& url) const;
+    void loading_changed(const QWebEngineLoadingInfo& info);
+    void url_changed(const QUrl& url);
+    void return_to_allowed(const QUrl& refused);
     void new_window_requested(QWebEngineNewWindowRequest& request);
 
     WindowHooks hooks_;
+    QUrl asked_;    // the last top-frame target the hook allowed
+    QUrl allowed_;  // the address of the last top-frame document the hook allowed
 };
 
 class WindowWidget final : public QWidget {
