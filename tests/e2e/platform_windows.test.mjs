@@ -98,15 +98,29 @@ async function goTo(page, address) {
 // Clicks the element with this id as the user would (a real mouse click, so
 // that the web view treats it as a user gesture).
 async function click(page, id) {
-  const [x, y] = await page.evaluate(`(() => {
+  // A freshly shown page may drop input that arrives before its first frames
+  // are drawn: the press is sent again until the element has seen exactly one click.
+  const [x, y] = await page.evaluate(`new Promise((resolve) => {
     const element = document.getElementById(${JSON.stringify(id)});
     element.scrollIntoView({ block: 'center' });
-    const box = element.getBoundingClientRect();
-    return [box.x + box.width / 2, box.y + box.height / 2];
-  })()`);
-  for (const type of ['mousePressed', 'mouseReleased']) {
-    await page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    window.__clicks = 0;
+    element.addEventListener('click', () => (window.__clicks += 1), { capture: true });
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      const box = element.getBoundingClientRect();
+      resolve([box.x + box.width / 2, box.y + box.height / 2]);
+    }));
+  })`);
+  for (let attempt = 0; attempt < 10; attempt += 1) {
+    for (const type of ['mousePressed', 'mouseReleased']) {
+      await page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    }
+    const deadline = Date.now() + 500;
+    while (Date.now() < deadline) {
+      if ((await page.evaluate('window.__clicks')) > 0) return;
+      await sleep(50);
+    }
   }
+  throw new Error(`the element ${id} received no click`);
 }
 
 // What the page's script says about the page's visibility (hidden windows report "hidden").
