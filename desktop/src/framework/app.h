@@ -23,7 +23,7 @@ public:
 
     // Builds a window; callable from any thread (creation happens on the GUI
     // thread). Fails with the window layer's text, e.g. when the label exists.
-    virtual Result<std::shared_ptr<Window>> create_window(WindowSpec spec) = 0;
+    virtual Result<std::shared_ptr<Window>> create_window(WindowSpec window_spec) = 0;
     virtual std::shared_ptr<Window> window(std::string_view label) = 0;
     virtual std::vector<std::shared_ptr<Window>> windows() = 0;
 

@@ -12,19 +12,19 @@ bool is_local_origin(const core::Url& url) {
 }
 
 fw::WindowSpec local_window_spec(fw::App& app) {
-    fw::WindowSpec spec;
-    spec.label = std::string(SETTINGS_LABEL);
-    spec.url = std::string(LOCAL_SCREEN_URL);
-    spec.title = "VORN Agenda";
-    spec.width = 980;
-    spec.height = 680;
-    spec.min_width = 420;
-    spec.min_height = 560;
-    spec.centred = true;
-    spec.visible = true;
+    fw::WindowSpec window_spec;
+    window_spec.label = std::string(SETTINGS_LABEL);
+    window_spec.url = std::string(LOCAL_SCREEN_URL);
+    window_spec.title = "VORN Agenda";
+    window_spec.width = 980;
+    window_spec.height = 680;
+    window_spec.min_width = 420;
+    window_spec.min_height = 560;
+    window_spec.centred = true;
+    window_spec.visible = true;
     fw::App* handle = &app;
-    spec.hooks.navigation = [handle](const core::Url& target) { return guard_settings_navigation(*handle, target); };
-    return spec;
+    window_spec.hooks.navigation = [handle](const core::Url& target) { return guard_settings_navigation(*handle, target); };
+    return window_spec;
 }
 
 }  // namespace vorn::shell

@@ -78,15 +78,15 @@ void stamp_last_opened(AppState& state) {
 
 core::Status create_main(fw::App& app, const Settings& copy, const core::Url& target) {
     const core::Origin origin = target.origin();
-    fw::WindowSpec spec = build_platform_window(app, std::string(MAIN_LABEL), with_app_pair(target), origin);
-    spec.title = std::string(PLATFORM_TITLE);
-    spec.width = copy.window.width;
-    spec.height = copy.window.height;
-    spec.min_width = MAIN_MIN_WIDTH;
-    spec.min_height = MAIN_MIN_HEIGHT;
-    spec.maximized = copy.window.maximized;
+    fw::WindowSpec window_spec = build_platform_window(app, std::string(MAIN_LABEL), with_app_pair(target), origin);
+    window_spec.title = std::string(PLATFORM_TITLE);
+    window_spec.width = copy.window.width;
+    window_spec.height = copy.window.height;
+    window_spec.min_width = MAIN_MIN_WIDTH;
+    window_spec.min_height = MAIN_MIN_HEIGHT;
+    window_spec.maximized = copy.window.maximized;
 
-    auto created = app.create_window(std::move(spec));
+    auto created = app.create_window(std::move(window_spec));
     if (!created) return core::fail(created.error());
     std::shared_ptr<fw::Window> main = *created;
     (void)main->set_zoom(copy.window.zoom);
@@ -135,18 +135,18 @@ core::Status open_platform_path(fw::App& app, std::optional<std::string_view> pa
 
 fw::WindowSpec build_platform_window(fw::App& app, std::string label, const core::Url& address,
                                      const core::Origin& server_origin) {
-    fw::WindowSpec spec;
-    spec.label = std::move(label);
-    spec.url = address.href();
-    spec.init_scripts = {page_additions_script()};
+    fw::WindowSpec window_spec;
+    window_spec.label = std::move(label);
+    window_spec.url = address.href();
+    window_spec.init_scripts = {page_additions_script()};
     fw::App* handle = &app;
-    spec.hooks.navigation = [handle, server_origin](const core::Url& target) {
+    window_spec.hooks.navigation = [handle, server_origin](const core::Url& target) {
         return handle_platform_navigation(*handle, server_origin, target);
     };
-    spec.hooks.new_window = [handle, server_origin](const core::Url& target) {
+    window_spec.hooks.new_window = [handle, server_origin](const core::Url& target) {
         handle_new_window(*handle, server_origin, target);
     };
-    return spec;
+    return window_spec;
 }
 
 void handle_platform_window_event(fw::App& app, fw::Window& main, fw::CloseRequest& /*request*/) {
@@ -174,15 +174,15 @@ void open_popup_window(fw::App& app, const core::Url& address, const core::Origi
     const std::uint64_t number = state->popup_counter.fetch_add(1) + 1;
     const double zoom = settings_snapshot(*state).window.zoom;
 
-    fw::WindowSpec spec =
+    fw::WindowSpec window_spec =
         build_platform_window(app, std::string(POPUP_LABEL_PREFIX) + std::to_string(number), address, server_origin);
-    spec.title = std::string(PLATFORM_TITLE);
-    spec.width = POPUP_WIDTH;
-    spec.height = POPUP_HEIGHT;
-    spec.min_width = POPUP_MIN_WIDTH;
-    spec.min_height = POPUP_MIN_HEIGHT;
+    window_spec.title = std::string(PLATFORM_TITLE);
+    window_spec.width = POPUP_WIDTH;
+    window_spec.height = POPUP_HEIGHT;
+    window_spec.min_width = POPUP_MIN_WIDTH;
+    window_spec.min_height = POPUP_MIN_HEIGHT;
 
-    auto created = app.create_window(std::move(spec));
+    auto created = app.create_window(std::move(window_spec));
     if (!created) return;
     (void)(*created)->set_zoom(zoom);
 }

@@ -48,10 +48,10 @@ protected:
         return recorded;
     }
     std::shared_ptr<FakeWindow> window_at(const std::string& label, const std::string& address) {
-        fw::WindowSpec spec;
-        spec.label = label;
-        spec.url = address;
-        auto made = std::make_shared<FakeWindow>(spec);
+        fw::WindowSpec window_spec;
+        window_spec.label = label;
+        window_spec.url = address;
+        auto made = std::make_shared<FakeWindow>(window_spec);
         return made;
     }
     std::string state_json() { return shell::desktop_state_json(app, live()); }
@@ -324,7 +324,7 @@ TEST_F(CommandsTest, OpenPlatformOpensTheMenuPageOfItsTarget) {
         ASSERT_TRUE(recorded.ok()) << c.args.dump() << " " << recorded.payload();
         EXPECT_EQ(recorded.payload(), "null");
         ASSERT_TRUE(app.fake("main"));
-        EXPECT_EQ(app.fake("main")->spec.url, c.url);
+        EXPECT_EQ(app.fake("main")->window_spec.url, c.url);
         EXPECT_FALSE(local->visible);
         app.open.erase("main");
         local->visible = true;
@@ -354,7 +354,7 @@ TEST_F(CommandsTest, OpenSignupDependsOnTheBuiltInPublicServer) {
     } else {
         ASSERT_TRUE(recorded.ok()) << recorded.payload();
         EXPECT_EQ(recorded.payload(), "null");
-        EXPECT_EQ(app.fake("main")->spec.url, "https://agenda.example/inscription/?outil=agenda&vorn_app=agenda");
+        EXPECT_EQ(app.fake("main")->window_spec.url, "https://agenda.example/inscription/?outil=agenda&vorn_app=agenda");
     }
 }
 

@@ -170,7 +170,7 @@ TEST_F(NavigationTest, NewWindowOpensAPopupOnlyForAnAppPageOfTheServer) {
         app.run_tasks();
         ASSERT_EQ(app.created.size(), windows_before + (c.popup ? 1 : 0)) << c.address;
         if (c.popup) {
-            EXPECT_EQ(app.fake(app.created.back())->spec.url, url(c.address).href());
+            EXPECT_EQ(app.fake(app.created.back())->window_spec.url, url(c.address).href());
         }
     }
 }

@@ -32,10 +32,10 @@ protected:
     void start(const shell::Settings& settings) {
         state = std::make_shared<shell::AppState>(scratch / "config", settings);
         app.manage(state);
-        fw::WindowSpec spec;
-        spec.label = "settings";
-        spec.url = "vorn://localhost/index.html";
-        auto created = app.create_window(std::move(spec));
+        fw::WindowSpec window_spec;
+        window_spec.label = "settings";
+        window_spec.url = "vorn://localhost/index.html";
+        auto created = app.create_window(std::move(window_spec));
         ASSERT_TRUE(created.ok());
         local = app.fake("settings");
     }

@@ -41,18 +41,18 @@ TEST_F(PlatformWindowsTest, FirstOpeningCreatesMainWithTheAppPairAndStampsTheSer
 
     auto window = main();
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->spec.url, "https://agenda.example/agenda/?vorn_app=agenda");
-    EXPECT_EQ(window->spec.title, "VORN Agenda");
-    EXPECT_EQ(window->spec.width, 1200.0);
-    EXPECT_EQ(window->spec.height, 900.0);
-    EXPECT_EQ(window->spec.min_width, 860.0);
-    EXPECT_EQ(window->spec.min_height, 640.0);
-    EXPECT_FALSE(window->spec.maximized);
+    EXPECT_EQ(window->window_spec.url, "https://agenda.example/agenda/?vorn_app=agenda");
+    EXPECT_EQ(window->window_spec.title, "VORN Agenda");
+    EXPECT_EQ(window->window_spec.width, 1200.0);
+    EXPECT_EQ(window->window_spec.height, 900.0);
+    EXPECT_EQ(window->window_spec.min_width, 860.0);
+    EXPECT_EQ(window->window_spec.min_height, 640.0);
+    EXPECT_FALSE(window->window_spec.maximized);
     EXPECT_EQ(window->zoom, 1.25);
-    EXPECT_EQ(window->spec.init_scripts, std::vector<std::string>{shell::page_additions_script()});
+    EXPECT_EQ(window->window_spec.init_scripts, std::vector<std::string>{shell::page_additions_script()});
     EXPECT_TRUE(window->close_handler);
     // The window's own first page passes its navigation hook.
-    EXPECT_TRUE(window->navigation_allowed(window->spec.url));
+    EXPECT_TRUE(window->navigation_allowed(window->window_spec.url));
     EXPECT_FALSE(local->visible);
 
     auto file = written();
@@ -67,8 +67,8 @@ TEST_F(PlatformWindowsTest, FirstOpeningCreatesMainWithTheAppPairAndStampsTheSer
 TEST_F(PlatformWindowsTest, MaximisedStateOfTheSettingsIsUsedAtCreation) {
     edit([](shell::Settings& s) { s.window.maximized = true; });
     ASSERT_TRUE(open_platform_path(app, std::nullopt).ok());
-    EXPECT_TRUE(main()->spec.maximized);
-    EXPECT_EQ(main()->spec.url, "https://agenda.example/agenda/?vorn_app=agenda");
+    EXPECT_TRUE(main()->window_spec.maximized);
+    EXPECT_EQ(main()->window_spec.url, "https://agenda.example/agenda/?vorn_app=agenda");
 }
 
 TEST_F(PlatformWindowsTest, AppPairGoesAfterAnyQueryAndBeforeTheFragment) {
@@ -86,7 +86,7 @@ TEST_F(PlatformWindowsTest, AppPairGoesAfterAnyQueryAndBeforeTheFragment) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(open_platform_path(app, c.path).ok()) << c.path;
-        EXPECT_EQ(main()->spec.url, c.url) << c.path;
+        EXPECT_EQ(main()->window_spec.url, c.url) << c.path;
         app.open.erase("main");
     }
 }
@@ -303,7 +303,7 @@ TEST_F(PlatformWindowsTest, ReopeningAfterCloseCreatesMainWithThePairAgain) {
     open_main();
     ASSERT_TRUE(app.close("main"));
     ASSERT_TRUE(open_platform_path(app, "/agenda/notes/").ok());
-    EXPECT_EQ(main()->spec.url, "https://agenda.example/agenda/notes/?vorn_app=agenda");
+    EXPECT_EQ(main()->window_spec.url, "https://agenda.example/agenda/notes/?vorn_app=agenda");
     EXPECT_FALSE(local->visible);
 }
 
@@ -322,15 +322,15 @@ TEST_F(PlatformWindowsTest, PopupsAreNumberedInOrderAndNumbersAreNeverReused) {
     EXPECT_EQ(app.created, (std::vector<std::string>{"settings", "popup-1", "popup-2", "popup-3", "popup-5"}));
 
     auto popup = app.fake("popup-5");
-    EXPECT_EQ(popup->spec.url, "https://agenda.example/agenda/notes/7?x=1#y");
-    EXPECT_EQ(popup->spec.title, "VORN Agenda");
-    EXPECT_EQ(popup->spec.width, 1200.0);
-    EXPECT_EQ(popup->spec.height, 800.0);
-    EXPECT_EQ(popup->spec.min_width, 640.0);
-    EXPECT_EQ(popup->spec.min_height, 480.0);
-    EXPECT_FALSE(popup->spec.maximized);
+    EXPECT_EQ(popup->window_spec.url, "https://agenda.example/agenda/notes/7?x=1#y");
+    EXPECT_EQ(popup->window_spec.title, "VORN Agenda");
+    EXPECT_EQ(popup->window_spec.width, 1200.0);
+    EXPECT_EQ(popup->window_spec.height, 800.0);
+    EXPECT_EQ(popup->window_spec.min_width, 640.0);
+    EXPECT_EQ(popup->window_spec.min_height, 480.0);
+    EXPECT_FALSE(popup->window_spec.maximized);
     EXPECT_EQ(popup->zoom, 1.25);
-    EXPECT_EQ(popup->spec.init_scripts, std::vector<std::string>{shell::page_additions_script()});
+    EXPECT_EQ(popup->window_spec.init_scripts, std::vector<std::string>{shell::page_additions_script()});
     EXPECT_FALSE(popup->close_handler);
     EXPECT_FALSE(written());
 }
@@ -350,28 +350,28 @@ TEST_F(PlatformWindowsTest, PopupTakesItsOpenerServerOriginAndDefaultZoomWhenPoi
 
 TEST_F(PlatformWindowsTest, PlatformPagesOpenPopupsThroughTheirNewWindowHook) {
     open_main();
-    main()->spec.hooks.new_window(*core::Url::parse("https://agenda.example/agenda/audiences/"));
-    main()->spec.hooks.new_window(*core::Url::parse("https://agenda.example/cloud/x"));
+    main()->window_spec.hooks.new_window(*core::Url::parse("https://agenda.example/agenda/audiences/"));
+    main()->window_spec.hooks.new_window(*core::Url::parse("https://agenda.example/cloud/x"));
     app.run_tasks();
     ASSERT_TRUE(app.fake("popup-2"));
     // A popup's own requests open further popups on the same server.
-    app.fake("popup-2")->spec.hooks.new_window(*core::Url::parse("https://agenda.example/v/1"));
+    app.fake("popup-2")->window_spec.hooks.new_window(*core::Url::parse("https://agenda.example/v/1"));
     app.run_tasks();
     ASSERT_TRUE(app.fake("popup-3"));
-    EXPECT_EQ(app.fake("popup-3")->spec.url, "https://agenda.example/v/1");
+    EXPECT_EQ(app.fake("popup-3")->window_spec.url, "https://agenda.example/v/1");
     EXPECT_TRUE(app.opened_with_system.empty());
 }
 
 TEST_F(PlatformWindowsTest, BuiltWindowsHaveNoDownloadOrTitleHooksYet) {
-    fw::WindowSpec spec = shell::build_platform_window(app, "popup-9", *core::Url::parse("https://agenda.example/v/"),
+    fw::WindowSpec window_spec = shell::build_platform_window(app, "popup-9", *core::Url::parse("https://agenda.example/v/"),
                                                        core::Url::parse(AGENDA_SERVER)->origin());
-    EXPECT_EQ(spec.label, "popup-9");
-    EXPECT_EQ(spec.url, "https://agenda.example/v/");
-    EXPECT_TRUE(spec.hooks.navigation);
-    EXPECT_TRUE(spec.hooks.new_window);
-    EXPECT_FALSE(spec.hooks.download_started);
-    EXPECT_FALSE(spec.hooks.download_finished);
-    EXPECT_FALSE(spec.hooks.title_changed);
+    EXPECT_EQ(window_spec.label, "popup-9");
+    EXPECT_EQ(window_spec.url, "https://agenda.example/v/");
+    EXPECT_TRUE(window_spec.hooks.navigation);
+    EXPECT_TRUE(window_spec.hooks.new_window);
+    EXPECT_FALSE(window_spec.hooks.download_started);
+    EXPECT_FALSE(window_spec.hooks.download_finished);
+    EXPECT_FALSE(window_spec.hooks.title_changed);
 }
 
 TEST(PageAdditionsTest, DescriptionObjectThenTheToolbarFileByteForByte) {

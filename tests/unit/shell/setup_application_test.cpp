@@ -50,29 +50,29 @@ protected:
 TEST_F(SetupTest, OpensTheLocalWindowOnTheLocalScreen) {
     ASSERT_TRUE(setup_application(app));
     ASSERT_EQ(app.created, std::vector<std::string>{"settings"});
-    const fw::WindowSpec& spec = local()->spec;
-    EXPECT_EQ(spec.url, "vorn://localhost/index.html");
-    EXPECT_EQ(spec.title, "VORN Agenda");
-    EXPECT_EQ(spec.width, 980);
-    EXPECT_EQ(spec.height, 680);
-    EXPECT_EQ(spec.min_width, 420);
-    EXPECT_EQ(spec.min_height, 560);
-    EXPECT_TRUE(spec.centred);
-    EXPECT_TRUE(spec.visible);
-    EXPECT_FALSE(spec.maximized);
-    EXPECT_TRUE(spec.init_scripts.empty());
+    const fw::WindowSpec& window_spec = local()->window_spec;
+    EXPECT_EQ(window_spec.url, "vorn://localhost/index.html");
+    EXPECT_EQ(window_spec.title, "VORN Agenda");
+    EXPECT_EQ(window_spec.width, 980);
+    EXPECT_EQ(window_spec.height, 680);
+    EXPECT_EQ(window_spec.min_width, 420);
+    EXPECT_EQ(window_spec.min_height, 560);
+    EXPECT_TRUE(window_spec.centred);
+    EXPECT_TRUE(window_spec.visible);
+    EXPECT_FALSE(window_spec.maximized);
+    EXPECT_TRUE(window_spec.init_scripts.empty());
     // The guard is part of the window from its creation, so the first page passes it.
-    ASSERT_TRUE(spec.hooks.navigation);
-    EXPECT_TRUE(local()->navigation_allowed(spec.url));
+    ASSERT_TRUE(window_spec.hooks.navigation);
+    EXPECT_TRUE(local()->navigation_allowed(window_spec.url));
     EXPECT_TRUE(local()->close_handler);
 }
 
 TEST_F(SetupTest, RegistersTheStateBeforeTheWindowExists) {
     struct RecordingApp : test::FakeApp {
         bool state_at_creation = false;
-        fw::Result<std::shared_ptr<fw::Window>> create_window(fw::WindowSpec spec) override {
+        fw::Result<std::shared_ptr<fw::Window>> create_window(fw::WindowSpec window_spec) override {
             state_at_creation = state<AppState>() != nullptr;
-            return test::FakeApp::create_window(std::move(spec));
+            return test::FakeApp::create_window(std::move(window_spec));
         }
     } recording;
     ASSERT_TRUE(setup_application(recording));

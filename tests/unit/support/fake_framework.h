@@ -18,15 +18,15 @@ namespace vorn::test {
 
 class FakeWindow : public fw::Window {
 public:
-    explicit FakeWindow(fw::WindowSpec built_with) : spec(std::move(built_with)) {
-        auto parsed = core::Url::parse(this->spec.url);
+    explicit FakeWindow(fw::WindowSpec built_with) : window_spec(std::move(built_with)) {
+        auto parsed = core::Url::parse(this->window_spec.url);
         if (parsed) url = *parsed;
-        visible = this->spec.visible;
-        maximized = this->spec.maximized;
+        visible = this->window_spec.visible;
+        maximized = this->window_spec.maximized;
     }
 
     // What the window was built with, and its state as the tests see it.
-    fw::WindowSpec spec;
+    fw::WindowSpec window_spec;
     std::optional<core::Url> url;
     bool visible = true;
     bool minimized = false;
@@ -44,7 +44,7 @@ public:
     // Operation names that answer a failure with "échec <name>".
     std::set<std::string> failing;
 
-    std::string label() const override { return spec.label; }
+    std::string label() const override { return window_spec.label; }
 
     fw::Status unminimize() override { return op("unminimize", [&] { minimized = false; }); }
     fw::Status show() override { return op("show", [&] { visible = true; }); }
@@ -82,8 +82,8 @@ public:
     }
     bool navigation_allowed(std::string_view address) const {
         auto target = core::Url::parse(address);
-        if (!target || !spec.hooks.navigation) return true;
-        return spec.hooks.navigation(*target);
+        if (!target || !window_spec.hooks.navigation) return true;
+        return window_spec.hooks.navigation(*target);
     }
 
 private:
@@ -117,11 +117,11 @@ public:
     // Labels whose creation fails with "création impossible".
     std::set<std::string> failing_creations;
 
-    fw::Result<std::shared_ptr<fw::Window>> create_window(fw::WindowSpec spec) override {
-        if (failing_creations.count(spec.label) || open.count(spec.label)) {
+    fw::Result<std::shared_ptr<fw::Window>> create_window(fw::WindowSpec window_spec) override {
+        if (failing_creations.count(window_spec.label) || open.count(window_spec.label)) {
             return core::fail("création impossible");
         }
-        auto made = std::make_shared<FakeWindow>(std::move(spec));
+        auto made = std::make_shared<FakeWindow>(std::move(window_spec));
         open[made->label()] = made;
         created.push_back(made->label());
         return std::shared_ptr<fw::Window>(made);

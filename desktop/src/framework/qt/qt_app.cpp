@@ -51,30 +51,30 @@ QtApp::QtApp(AppConfig config, std::vector<std::string> launch_args)
 
 // ---- Windows ----
 
-Result<std::shared_ptr<Window>> QtApp::create_window(WindowSpec spec) {
-    auto made = gui_.call([this, &spec] { return create_window_here(std::move(spec)); });
+Result<std::shared_ptr<Window>> QtApp::create_window(WindowSpec window_spec) {
+    auto made = gui_.call([this, &window_spec] { return create_window_here(std::move(window_spec)); });
     if (!made) return core::fail("Application arrêtée.");
     return std::move(*made);
 }
 
-Result<std::shared_ptr<Window>> QtApp::create_window_here(WindowSpec spec) {
-    if (spec.label.empty()) return core::fail("Nom de fenêtre vide.");
+Result<std::shared_ptr<Window>> QtApp::create_window_here(WindowSpec window_spec) {
+    if (window_spec.label.empty()) return core::fail("Nom de fenêtre vide.");
     {
         std::lock_guard lock(windows_mutex_);
-        if (windows_.count(spec.label) != 0) return core::fail("Une fenêtre nommée « " + spec.label + " » existe déjà.");
+        if (windows_.count(window_spec.label) != 0) return core::fail("Une fenêtre nommée « " + window_spec.label + " » existe déjà.");
     }
-    const QUrl url(QString::fromStdString(spec.url), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty()) return core::fail("Adresse de page invalide : " + spec.url);
+    const QUrl url(QString::fromStdString(window_spec.url), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) return core::fail("Adresse de page invalide : " + window_spec.url);
     if (!profile_) return core::fail("Profil des vues web indisponible.");
 
-    auto handle = std::make_shared<QtWindow>(spec.label, *this);
-    auto* widget = new WindowWidget(*this, handle, spec);
+    auto handle = std::make_shared<QtWindow>(window_spec.label, *this);
+    auto* widget = new WindowWidget(*this, handle, window_spec);
     handle->attach(widget);
     {
         std::lock_guard lock(windows_mutex_);
-        windows_.emplace(spec.label, handle);
+        windows_.emplace(window_spec.label, handle);
     }
-    widget->start(spec, url);
+    widget->start(window_spec, url);
     return std::shared_ptr<Window>(handle);
 }
 

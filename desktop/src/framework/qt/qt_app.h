@@ -33,7 +33,7 @@ public:
     // never destroyed: worker threads may hold it until the process ends.
     QtApp(AppConfig config, std::vector<std::string> launch_args);
 
-    Result<std::shared_ptr<Window>> create_window(WindowSpec spec) override;
+    Result<std::shared_ptr<Window>> create_window(WindowSpec window_spec) override;
     std::shared_ptr<Window> window(std::string_view label) override;
     std::vector<std::shared_ptr<Window>> windows() override;
     void spawn(std::function<void()> task) override;
@@ -73,7 +73,7 @@ public:
     void hide_other_windows(const std::string& label);
 
 private:
-    Result<std::shared_ptr<Window>> create_window_here(WindowSpec spec);
+    Result<std::shared_ptr<Window>> create_window_here(WindowSpec window_spec);
     void download_requested(QWebEngineDownloadRequest* download);
     std::shared_ptr<QtWindow> window_of_page(const QWebEnginePage* page);
     void emit_new_link(const std::string& payload);

@@ -127,10 +127,10 @@ void WebPage::new_window_requested(QWebEngineNewWindowRequest& request) {
 
 QWebEnginePage* WebPage::createWindow(WebWindowType) { return nullptr; }
 
-WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, const WindowSpec& spec)
-    : app_(app), handle_(handle), label_(spec.label), hooks_(spec.hooks) {
+WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, const WindowSpec& window_spec)
+    : app_(app), handle_(handle), label_(window_spec.label), hooks_(window_spec.hooks) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(QString::fromStdString(spec.title));
+    setWindowTitle(QString::fromStdString(window_spec.title));
     if (!app.window_icon().isNull()) setWindowIcon(app.window_icon());
 
     auto* layout = new QVBoxLayout(this);
@@ -142,7 +142,7 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
     layout->setMenuBar(menu_bar_);
 
     view_ = new QWebEngineView(this);
-    page_ = new WebPage(app.profile(), view_, spec.hooks);
+    page_ = new WebPage(app.profile(), view_, window_spec.hooks);
     view_->setPage(page_);
     layout->addWidget(view_);
 
@@ -156,7 +156,7 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
     bridge_ = new PageBridge(app, handle, channel_);
     channel_->registerObject(QString::fromLatin1(PAGE_BRIDGE_NAME), bridge_);
     page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
-    install_page_scripts(spec);
+    install_page_scripts(window_spec);
 
     connect(page_, &QWebEnginePage::titleChanged, this, &WindowWidget::title_changed);
     // The web view asks to close its window (a DevTools client closing the
@@ -165,31 +165,31 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
     connect(page_, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
 }
 
-void WindowWidget::install_page_scripts(const WindowSpec& spec) {
+void WindowWidget::install_page_scripts(const WindowSpec& window_spec) {
     QWebEngineScriptCollection& scripts = page_->scripts();
     scripts.insert(top_frame_script(QStringLiteral("vorn-page-api"), page_api_script()));
     int index = 0;
-    for (const std::string& source : spec.init_scripts) {
+    for (const std::string& source : window_spec.init_scripts) {
         scripts.insert(top_frame_script(QStringLiteral("vorn-init-%1").arg(index++), QString::fromStdString(source)));
     }
 }
 
-void WindowWidget::start(const WindowSpec& spec, const QUrl& url) {
+void WindowWidget::start(const WindowSpec& window_spec, const QUrl& url) {
     const int menu_height = menu_bar_->sizeHint().height();
-    if (spec.min_width || spec.min_height) {
-        view_->setMinimumSize(logical(spec.min_width.value_or(0)), logical(spec.min_height.value_or(0)));
+    if (window_spec.min_width || window_spec.min_height) {
+        view_->setMinimumSize(logical(window_spec.min_width.value_or(0)), logical(window_spec.min_height.value_or(0)));
     }
-    resize(logical(spec.width), logical(spec.height) + menu_height);
-    if (spec.centred) {
+    resize(logical(window_spec.width), logical(window_spec.height) + menu_height);
+    if (window_spec.centred) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(0, 0), size());
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
         }
     }
-    if (spec.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    if (window_spec.maximized) setWindowState(windowState() | Qt::WindowMaximized);
     page_->setUrl(url);
-    if (spec.visible) show();
+    if (window_spec.visible) show();
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event) {

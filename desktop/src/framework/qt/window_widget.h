@@ -59,10 +59,10 @@ private:
 class WindowWidget final : public QWidget {
     Q_OBJECT
 public:
-    WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, const WindowSpec& spec);
+    WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, const WindowSpec& window_spec);
 
-    // Size, position, state and visibility of the spec; loads the first page.
-    void start(const WindowSpec& spec, const QUrl& url);
+    // Size, position, state and visibility of the window_spec; loads the first page.
+    void start(const WindowSpec& window_spec, const QUrl& url);
 
     QWebEngineView* view() const { return view_; }
     WebPage* page() const { return page_; }
@@ -75,7 +75,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void install_page_scripts(const WindowSpec& spec);
+    void install_page_scripts(const WindowSpec& window_spec);
     void role_chosen(MenuRole role);
     void title_changed(const QString& title);
 
