@@ -9,14 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/url.h"
+#include "support/url_test_data.h"
 
 namespace {
 
@@ -25,48 +24,14 @@ struct Case {
     std::optional<std::string> base;
 };
 
-// Lone UTF-16 surrogates in the data become U+FFFD, as they do on their way
-// into a browser's (or Node's) URL parser; the JSON reader refuses them.
-std::string replace_lone_surrogates(const std::string& text) {
-    const auto escape_at = [&text](std::size_t i, unsigned& value) {
-        if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return false;
-        value = static_cast<unsigned>(std::stoul(text.substr(i + 2, 4), nullptr, 16));
-        return true;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned value = 0;
-        unsigned next = 0;
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != 'u') {
-            out.append(text, i, 2);
-            i += 2;
-        } else if (!escape_at(i, value)) {
-            out.push_back(text[i++]);
-        } else if (value >= 0xD800 && value <= 0xDBFF && escape_at(i + 6, next) && next >= 0xDC00 &&
-                   next <= 0xDFFF) {
-            out.append(text, i, 12);
-            i += 12;
-        } else if (value >= 0xD800 && value <= 0xDFFF) {
-            out += "\\uFFFD";
-            i += 6;
-        } else {
-            out.append(text, i, 6);
-            i += 6;
-        }
-    }
-    return out;
-}
-
 std::vector<Case> load_cases(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::optional<nlohmann::json> data = vorn::test::load_url_test_data(path);
+    if (!data) {
         std::fprintf(stderr, "bench_url: cannot read %s\n", path);
         std::exit(2);
     }
-    std::stringstream content;
-    content << file.rdbuf();
     std::vector<Case> cases;
-    for (const auto& entry : nlohmann::json::parse(replace_lone_surrogates(content.str()))) {
+    for (const auto& entry : *data) {
         if (!entry.is_object()) continue;
         Case c{entry.at("input").get<std::string>(), std::nullopt};
         if (entry.contains("base") && entry.at("base").is_string()) c.base = entry.at("base").get<std::string>();

@@ -2,35 +2,11 @@
 
 #include <cctype>
 
+#include "core/url.h"
+
 namespace vorn::context {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%" and two hexadecimal digits give a byte; any other "%" stays.
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hex_value(text[i + 1]);
-            const int low = hex_value(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
 
 bool ends_with(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -161,7 +137,7 @@ core::Result<fw::OwnOriginResponse> serve_own_origin(const AssetTable& table, st
                                                      std::string_view raw_path) {
     std::string_view stripped = raw_path;
     if (!stripped.empty() && stripped.back() == '/') stripped.remove_suffix(1);
-    std::string path = percent_decode(stripped);
+    std::string path = core::percent_decode(stripped);
     if (path.empty()) {
         path = "index.html";
     } else if (path.front() == '/') {

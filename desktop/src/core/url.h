@@ -80,6 +80,9 @@ private:
     std::optional<std::string> fragment_;
 };
 
+// "%XY" with two hexadecimal digits becomes that byte; anything else stays.
+std::string percent_decode(std::string_view input);
+
 // application/x-www-form-urlencoded parsing: name/value pairs, in order.
 std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view input);
 

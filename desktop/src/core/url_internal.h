@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/url.h"
+
 namespace vorn::core::url_detail {
 
 // ---- Input (url_input.cpp) ----
@@ -39,8 +41,7 @@ bool in_encode_set(char32_t c, EncodeSet set);
 void percent_encode(std::string& out, char32_t c, EncodeSet set);
 // Appends one byte, percent-encoded when it is in `set`.
 void percent_encode_byte(std::string& out, unsigned char byte, EncodeSet set);
-// "%XY" sequences with two hex digits become their byte; anything else stays.
-std::string percent_decode(std::string_view input);
+using core::percent_decode;
 
 inline bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 inline bool is_ascii_hex_digit(char32_t c) {

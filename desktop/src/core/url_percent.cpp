@@ -93,7 +93,12 @@ int hex_value(char32_t c) {
     return -1;
 }
 
+}  // namespace vorn::core::url_detail
+
+namespace vorn::core {
+
 std::string percent_decode(std::string_view input) {
+    using url_detail::hex_value;
     std::string out;
     out.reserve(input.size());
     for (std::size_t i = 0; i < input.size(); ++i) {
@@ -111,4 +116,4 @@ std::string percent_decode(std::string_view input) {
     return out;
 }
 
-}  // namespace vorn::core::url_detail
+}  // namespace vorn::core
