@@ -151,3 +151,14 @@ test('start-up registers the vorn-agenda scheme and keeps the user’s other def
   const { stdout } = await run('xdg-mime', ['query', 'default', 'x-scheme-handler/vorn-agenda'], { env });
   assert.equal(stdout.trim(), 'app.vorn.agenda.desktop');
 });
+
+test('without a display the program ends with a failure status and the French report', async (t) => {
+  const app = await launchApp({ env: { DISPLAY: undefined, WAYLAND_DISPLAY: undefined } });
+  t.after(() => app.stop());
+  const exit = await app.waitForExit(30000);
+  assert.notEqual(exit.code, 0);
+  assert.equal(exit.signal, null, 'the program was ended by a signal');
+  const stderr = app.stderr.join('');
+  assert.match(stderr, /^Erreur pendant l’exécution de l’application VORN dédiée: \S/m);
+  assert.deepEqual(await entries(app.configDir), []);
+});
