@@ -96,13 +96,13 @@ public:
         return true;
     }
 
-    // Only negative integers (and -0) arrive here.
+    // Only negative integers (and -0) arrive here, so a zero is the number -0.
     bool number_integer(std::int64_t value) {
         const auto target = next_target();
         if (!target) return false;
         if (target->slot == Slot::Any) return true;
         if (target->slot != Slot::Double) return false;  // counters carry no sign
-        return set_double(*target, static_cast<double>(value));
+        return set_double(*target, value == 0 ? -0.0 : static_cast<double>(value));
     }
 
     bool number_unsigned(std::uint64_t value) {

@@ -187,6 +187,12 @@ TEST_F(CommandsTest, PoisonedSettingsGiveDefaultsAndRefuseEveryChange) {
     for (const char* command : {"select_server", "remove_server", "set_auto_open"}) {
         expect_refused(call(command, valid_args(command)), std::string(shell::ERR_SETTINGS_UNAVAILABLE), command);
     }
+    // The lock comes before the address is looked at: an address that would
+    // be refused, or is not saved, still gets the lock's refusal.
+    for (const char* url : {"http://agenda.example/", "   ", "https://unknown.example/"}) {
+        expect_refused(call("select_server", {{"url", url}}), std::string(shell::ERR_SETTINGS_UNAVAILABLE), url);
+        expect_refused(call("remove_server", {{"url", url}}), std::string(shell::ERR_SETTINGS_UNAVAILABLE), url);
+    }
     EXPECT_FALSE(written());
 }
 
@@ -249,7 +255,10 @@ TEST_F(CommandsTest, RemoveServerKeepsTheListAndTheActiveServerConsistent) {
          {"https://other.example:8443/", "https://third.example/", "http://legacy.example/"}},
         {"  ", "https://other.example:8443/",
          {"https://other.example:8443/", "https://third.example/", "http://legacy.example/"}},
-        // A text that does not normalise is compared exactly as received.
+        // A text that does not normalise is compared exactly as received,
+        // surrounding spaces included.
+        {" http://legacy.example/ ", "https://other.example:8443/",
+         {"https://other.example:8443/", "https://third.example/", "http://legacy.example/"}},
         {"http://legacy.example/", "https://other.example:8443/", {"https://other.example:8443/", "https://third.example/"}},
         {"THIRD.example", "https://other.example:8443/", {"https://other.example:8443/"}},
         {"https://other.example:8443/", "", {}},

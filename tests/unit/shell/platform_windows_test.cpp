@@ -299,6 +299,18 @@ TEST_F(PlatformWindowsTest, ClosingMainWithPoisonedSettingsStoresNothingButShows
     EXPECT_EQ(local->scripts, std::vector<std::string>{REFRESH});
 }
 
+TEST_F(PlatformWindowsTest, ClosingMainWhenTheSaveFailsKeepsTheStateInMemoryAndShowsTheLocalWindow) {
+    open_main();
+    main()->size = {1000, 700};
+    main()->maximized = false;
+    break_config_dir();
+    local->visible = false;
+    EXPECT_TRUE(app.close("main"));
+    EXPECT_EQ(live().window, (shell::WindowState{1000.0, 700.0, false, 1.25}));
+    EXPECT_TRUE(local->visible);
+    EXPECT_EQ(local->scripts, std::vector<std::string>{REFRESH});
+}
+
 TEST_F(PlatformWindowsTest, ReopeningAfterCloseCreatesMainWithThePairAgain) {
     open_main();
     ASSERT_TRUE(app.close("main"));

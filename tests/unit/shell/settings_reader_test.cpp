@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,24 @@ TEST(ReadSettings, ValidDocuments) {
         ASSERT_TRUE(read.has_value()) << c.name;
         EXPECT_EQ(*read, c.expected) << c.name;
     }
+}
+
+// The JSON numbers -0 and -0.0 are the same number, negative zero, and the
+// next save writes it as such.
+TEST(ReadSettings, MinusZeroIsNegativeZeroInEveryForm) {
+    for (const char* text : {R"({"window":{"width":-0,"height":-0.0,"zoom":-0e5}})", R"({"window":[-0,-0.0,false,-0]})"}) {
+        const auto read = read_settings(text);
+        ASSERT_TRUE(read) << text;
+        EXPECT_TRUE(std::signbit(read->window.width)) << text;
+        EXPECT_TRUE(std::signbit(read->window.height)) << text;
+        EXPECT_TRUE(std::signbit(read->window.zoom)) << text;
+        EXPECT_NE(write_settings_text(*read).find("\"width\": -0.0,\n"), std::string::npos) << text;
+    }
+    // A plain 0 stays positive.
+    const auto zero = read_settings(R"({"window":{"width":0,"height":0.0}})");
+    ASSERT_TRUE(zero);
+    EXPECT_FALSE(std::signbit(zero->window.width));
+    EXPECT_FALSE(std::signbit(zero->window.height));
 }
 
 TEST(ReadSettings, DefaultFileReadsAsDefaults) {
