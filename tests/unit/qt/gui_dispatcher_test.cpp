@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "framework/qt/gui_dispatcher.h"
@@ -81,6 +82,17 @@ TEST(GuiDispatcherTest, PostedWorkRunsLaterInOrder) {
     gui.post([&] { order.push_back(3); });
     run_events_until([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(order.size(), 2u);
+}
+
+TEST(GuiDispatcherTest, PostedWorkThatThrowsStaysWithItself) {
+    qt_app();
+    GuiDispatcher gui;
+    std::vector<int> order;
+    gui.post([] { throw std::runtime_error("panne"); });
+    gui.post([] { throw 1; });
+    gui.post([&] { order.push_back(1); });
+    EXPECT_TRUE(run_events_until([&] { return order.size() == 1; }));
+    gui.stop();
 }
 
 }  // namespace

@@ -65,11 +65,20 @@ public:
     }
 
     // Runs `work` on the GUI thread without waiting (later, even when called
-    // on it); dropped once the application has stopped.
+    // on it); dropped once the application has stopped. A failure of `work`
+    // stays with it.
     void post(std::function<void()> work) {
         std::lock_guard lock(mutex_);
         if (stopped_) return;
-        QMetaObject::invokeMethod(receiver_, std::move(work), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver_,
+            [work = std::move(work)] {
+                try {
+                    work();
+                } catch (...) {
+                }
+            },
+            Qt::QueuedConnection);
     }
 
     // On the GUI thread, when the event loop has ended.

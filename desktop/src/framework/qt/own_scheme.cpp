@@ -24,7 +24,13 @@ void OwnSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     // The raw path: percent-escapes are decoded by the serving rules.
     const std::string path = job->requestUrl().path(QUrl::FullyEncoded).toStdString();
-    core::Result<OwnOriginResponse> response = serve_ ? serve_(path) : core::fail("aucun contenu");
+    core::Result<OwnOriginResponse> response = core::fail("aucun contenu");
+    try {
+        if (serve_) response = serve_(path);
+    } catch (...) {
+        // Called from the web engine's event delivery: a failure fails the request.
+        response = core::fail("contenu illisible");
+    }
     if (!response) {
         job->fail(QWebEngineUrlRequestJob::RequestFailed);
         return;

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/command_dispatch.h"
 #include "framework/qt/desktop_services.h"
 #include "framework/qt/own_scheme.h"
 #include "framework/qt/page_bridge.h"
@@ -26,12 +27,14 @@ namespace {
 
 std::size_t pool_size() { return std::max<std::size_t>(4, std::thread::hardware_concurrency()); }
 
+// A hook's failure stays with the hook: nothing may unwind into Qt's event
+// delivery, which would end the process.
 template <class Hook, class... Args>
 void call_guarded(const Hook& hook, Args&&... args) {
     if (!hook) return;
     try {
         hook(std::forward<Args>(args)...);
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 
@@ -142,6 +145,8 @@ Status QtApp::run_setup() {
             status = config_.setup(*this);
         } catch (const std::exception& error) {
             status = core::fail(error.what());
+        } catch (...) {
+            status = core::fail("erreur inattendue");
         }
     }
     setup_done_ = true;
@@ -174,23 +179,18 @@ void QtApp::dispatch_command(const std::shared_ptr<QtWindow>& window, const std:
     GuiDispatcher* gui = &gui_;
     nlohmann::json args = nlohmann::json::parse(args_json, nullptr, false);
     if (args.is_discarded()) args = nullptr;
-    auto call = std::make_shared<CommandCall>(
-        command, std::move(args), window, [gui, target, id](bool ok, const std::string& payload) {
-            // Answers may come from any thread; the page is reached on the GUI thread.
-            gui->post([target, id, ok, payload] {
-                std::shared_ptr<QtWindow> handle = target.lock();
-                if (!handle || handle->widget() == nullptr) return;
-                emit handle->widget()->bridge()->answered(QString::fromStdString(id), ok, QString::fromStdString(payload));
-            });
+    // Answers may come from any thread; the page is reached on the GUI thread.
+    // A call dropped unanswered (its worker task threw) still settles the
+    // page's promise.
+    CommandCall::Answer answer = answer_or_reject_when_dropped(command, [gui, target, id](bool ok, const std::string& payload) {
+        gui->post([target, id, ok, payload] {
+            std::shared_ptr<QtWindow> handle = target.lock();
+            if (!handle || handle->widget() == nullptr) return;
+            emit handle->widget()->bridge()->answered(QString::fromStdString(id), ok, QString::fromStdString(payload));
         });
-    bool handled = false;
-    try {
-        handled = config_.commands && config_.commands(*this, call);
-    } catch (const std::exception& error) {
-        call->reject(error.what());
-        return;
-    }
-    if (!handled) call->reject(unknown_command_error(command));
+    });
+    auto call = std::make_shared<CommandCall>(command, std::move(args), window, std::move(answer));
+    run_command_handler(config_.commands, *this, call);
 }
 
 void QtApp::menu_item_chosen(const std::string& id) { call_guarded(config_.menu_event, *this, id); }

@@ -136,7 +136,12 @@ void SingleInstance::read_from(QLocalSocket* socket) {
     socket->write(QByteArray(1, ACK));
     socket->flush();
     socket->disconnectFromServer();
-    if (callback_) callback_(std::move(decoded.launch));
+    if (!callback_) return;
+    try {
+        callback_(std::move(decoded.launch));
+    } catch (...) {
+        // Called from the event loop: nothing may unwind into Qt.
+    }
 }
 
 }  // namespace vorn::fw::qt

@@ -59,7 +59,7 @@ bool WebPage::allows(const QUrl& url) const {
     if (!target) return true;
     try {
         return hooks_.navigation(*target);
-    } catch (const std::exception&) {
+    } catch (...) {
         return false;  // a hook that fails allows nothing
     }
 }
@@ -121,7 +121,7 @@ void WebPage::new_window_requested(QWebEngineNewWindowRequest& request) {
     if (!target) return;
     try {
         hooks_.new_window(*target);
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 
@@ -160,8 +160,8 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
 
     connect(page_, &QWebEnginePage::titleChanged, this, &WindowWidget::title_changed);
     // The web view asks to close its window (a DevTools client closing the
-    // page; scripts may close only windows they opened, and none exist): the
-    // same close request as the window's own.
+    // page, or window.close() in a page whose history holds one document):
+    // the same close request as the window's own.
     connect(page_, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
 }
 
@@ -193,11 +193,18 @@ void WindowWidget::start(const WindowSpec& window_spec, const QUrl& url) {
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
+    // A closed window waits for its deletion hidden; a later close request
+    // (its web view's own) must not ask the handler again, nor close a newer
+    // window under the same label.
+    if (closed_) {
+        event->accept();
+        return;
+    }
     if (close_handler_) {
         CloseRequest request;
         try {
             close_handler_(request);
-        } catch (const std::exception&) {
+        } catch (...) {
         }
         if (request.prevented) {
             event->ignore();
@@ -205,6 +212,7 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
         }
     }
     event->accept();
+    closed_ = true;
     app_.window_closed(label_);
 }
 
@@ -214,7 +222,7 @@ void WindowWidget::title_changed(const QString& title) {
     if (!handle) return;
     try {
         hooks_.title_changed(*handle, title.toStdString());
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 
@@ -222,13 +230,17 @@ void WindowWidget::role_chosen(MenuRole role) {
     switch (role) {
         case MenuRole::About: {
             const AppConfig& config = app_.config();
-            QMessageBox box(QMessageBox::Information, QStringLiteral("About %1").arg(QString::fromStdString(config.product_name)),
-                            QStringLiteral("%1\nVersion %2").arg(QString::fromStdString(config.product_name),
-                                                                   QString::fromStdString(config.version)),
-                            QMessageBox::Ok, this);
-            box.setTextFormat(Qt::PlainText);
-            if (!windowIcon().isNull()) box.setIconPixmap(windowIcon().pixmap(64, 64));
-            box.exec();
+            // Shown without a nested event loop (open(), not exec()): a
+            // window deleted while its box runs (its page's window.close())
+            // would otherwise take a box on the stack and this frame with it.
+            auto* box = new QMessageBox(
+                QMessageBox::Information, QStringLiteral("About %1").arg(QString::fromStdString(config.product_name)),
+                QStringLiteral("%1\nVersion %2").arg(QString::fromStdString(config.product_name), QString::fromStdString(config.version)),
+                QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setTextFormat(Qt::PlainText);
+            if (!windowIcon().isNull()) box->setIconPixmap(windowIcon().pixmap(64, 64));
+            box->open();
             break;
         }
         case MenuRole::Hide: hide(); break;

@@ -89,6 +89,7 @@ private:
     QWebChannel* channel_ = nullptr;
     PageBridge* bridge_ = nullptr;
     std::function<void(CloseRequest&)> close_handler_;
+    bool closed_ = false;
 };
 
 }  // namespace vorn::fw::qt

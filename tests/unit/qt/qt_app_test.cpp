@@ -1,0 +1,75 @@
+// The Qt application handle without windows: what its hooks let out into
+// Qt's event delivery, and how a page's call is settled.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "framework/qt/qt_app.h"
+#include "framework/qt/qt_window.h"
+#include "qt_test_app.h"
+
+namespace vorn::test {
+namespace {
+
+using fw::qt::QtApp;
+using fw::qt::QtWindow;
+
+struct SetupCase {
+    const char* what;
+    std::function<core::Status(fw::App&)> setup;
+    std::string expected_error;
+};
+
+TEST(QtAppTest, ASetupThatThrowsFailsTheSetupInsteadOfEndingTheProcess) {
+    qt_app();
+    const std::vector<SetupCase> cases = {
+        {"std::exception", [](fw::App&) -> core::Status { throw std::runtime_error("dossier absent"); }, "dossier absent"},
+        {"anything else", [](fw::App&) -> core::Status { throw 7; }, "erreur inattendue"},
+        {"a failure", [](fw::App&) -> core::Status { return core::fail("non"); }, "non"},
+    };
+    for (const SetupCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::AppConfig config;
+        config.setup = c.setup;
+        QtApp app(config, {"vorn-agenda"});
+        core::Status status = core::ok();
+        EXPECT_NO_THROW(status = app.run_setup());
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.error(), c.expected_error);
+        app.shut_down();
+    }
+}
+
+TEST(QtAppTest, APageCallIsSettledWhateverTheHandlerThrows) {
+    qt_app();
+    std::shared_ptr<fw::CommandCall> seen;
+    fw::AppConfig config;
+    config.commands = [&seen](fw::App&, const std::shared_ptr<fw::CommandCall>& call) -> bool {
+        seen = call;
+        if (call->name() == "lance") throw 1;
+        if (call->name() == "casse") throw std::logic_error("cassé");
+        return false;
+    };
+    QtApp app(config, {"vorn-agenda"});
+    auto window = std::make_shared<QtWindow>("settings", app);
+    for (const char* name : {"lance", "casse", "inconnue"}) {
+        SCOPED_TRACE(name);
+        seen.reset();
+        EXPECT_NO_THROW(app.dispatch_command(window, "id-1", name, "{\"a\":1}"));
+        ASSERT_NE(seen, nullptr);
+        EXPECT_TRUE(seen->answered());
+        EXPECT_EQ(seen->args(), nlohmann::json({{"a", 1}}));
+        EXPECT_EQ(seen->window(), window);
+    }
+    // Arguments that are not JSON arrive as null.
+    EXPECT_NO_THROW(app.dispatch_command(window, "id-2", "inconnue", "{non"));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(seen->args().is_null());
+    app.shut_down();
+}
+
+}  // namespace
+}  // namespace vorn::test
