@@ -162,3 +162,15 @@ test('without a display the program ends with a failure status and the French re
   assert.match(stderr, /^Erreur pendant l’exécution de l’application VORN dédiée: \S/m);
   assert.deepEqual(await entries(app.configDir), []);
 });
+
+test('a setup that fails ends the program with a failure status and its French report', async (t) => {
+  // No usable configuration folder: HOME is relative and XDG_CONFIG_HOME unset.
+  const app = await launchApp({ env: { HOME: 'relative/home', XDG_CONFIG_HOME: undefined } });
+  t.after(() => app.stop());
+  const exit = await app.waitForExit(30000);
+  assert.deepEqual(exit, { code: 1, signal: null });
+  assert.match(
+    app.stderr.join(''),
+    /^La préparation de l’application a échoué : Répertoire de configuration indisponible\.$/m
+  );
+});

@@ -82,19 +82,14 @@ int run_application(int argc, char** argv) {
     config.web_data_dir = *data_home / app_context.identifier;
 
     const fw::RunOutcome outcome = fw::run(std::move(config), argc, argv);
-    switch (outcome.kind) {
-        case fw::RunOutcome::Kind::BuildFailed:
-            return build_failure(outcome.description);
-        case fw::RunOutcome::Kind::SetupFailed:
-            return EXIT_FAILURE;  // the framework has reported it
-        case fw::RunOutcome::Kind::Exited:
-            break;
-    }
-    // Worker tasks (a probe, an update download) may still be running and
-    // hold the application: the process ends here, without running the
-    // destructors of static objects under their feet.
+    if (outcome.kind == fw::RunOutcome::Kind::BuildFailed) return build_failure(outcome.description);
+    // The event loop has run. Worker tasks (a probe, an update download, one
+    // a failed setup started) may still be running and hold the application:
+    // the process ends here, without running the destructors of static
+    // objects under their feet. A setup failure is already reported.
+    const int status = outcome.kind == fw::RunOutcome::Kind::SetupFailed ? EXIT_FAILURE : outcome.exit_status;
     std::fflush(nullptr);
-    std::_Exit(outcome.exit_status);
+    std::_Exit(status);
 }
 
 }  // namespace vorn::app
