@@ -7,6 +7,7 @@
 #include "context/app_context.h"
 #include "core/text.h"
 #include "shell/config_dir.h"
+#include "shell/utf8_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -15,8 +16,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fstream>
 #endif
 
 namespace vorn::shell {
@@ -121,19 +120,6 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
-std::optional<std::string> read_whole_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text;
-    char buffer[8192];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (in.eof()) break;
-    }
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
 // Replaces the file in one step: a temporary file beside it, written and
 // flushed to disk, then renamed over it. `mode` keeps an existing file's
 // permissions.
@@ -179,7 +165,7 @@ core::Status make_default_handler(const fs::path& config_home) {
     const auto status = fs::status(list, error);
     if (fs::exists(status)) {
         if (!fs::is_regular_file(status)) return registration_failed();
-        auto text = read_whole_file(list);
+        auto text = read_file_bytes(list);
         if (!text) return registration_failed();  // never replace a list we could not read
         current = std::move(*text);
         mode = status.permissions() & fs::perms::mask;

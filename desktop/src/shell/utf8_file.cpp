@@ -12,7 +12,7 @@
 
 namespace vorn::shell {
 
-std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
+std::optional<std::string> read_file_bytes(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
@@ -24,7 +24,12 @@ std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
         if (in.eof()) break;
     }
     if (in.bad()) return std::nullopt;
-    if (!core::is_valid_utf8(text)) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
+    std::optional<std::string> text = read_file_bytes(path);
+    if (!text || !core::is_valid_utf8(*text)) return std::nullopt;
     return text;
 }
 
