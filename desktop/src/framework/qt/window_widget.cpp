@@ -42,7 +42,13 @@ QWebEngineScript top_frame_script(const QString& name, const QString& source) {
     return script;
 }
 
-int logical(double value) { return static_cast<int>(value + 0.5); }
+// Logical pixels as a widget size: rounded and kept within what a widget can
+// take, so that a value out of range (or not a number) never overflows.
+int logical(double value) {
+    if (!(value > 0.0)) return 0;
+    if (value >= QWIDGETSIZE_MAX) return QWIDGETSIZE_MAX;
+    return static_cast<int>(value + 0.5);
+}
 
 }  // namespace
 
