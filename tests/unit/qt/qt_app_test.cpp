@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "framework/qt/qt_app.h"
 #include "framework/qt/qt_window.h"
@@ -69,6 +71,27 @@ TEST(QtAppTest, APageCallIsSettledWhateverTheHandlerThrows) {
     ASSERT_NE(seen, nullptr);
     EXPECT_TRUE(seen->args().is_null());
     app.shut_down();
+}
+
+TEST(QtAppTest, WorkersAskingAfterTheEndAreAnsweredWithoutTouchingQt) {
+    qt_app();
+    QtApp app(fw::AppConfig{}, {"vorn-agenda"});
+    app.start_notifications(fw::NotificationFacility{"VORN Agenda"});
+    app.shut_down();
+    std::optional<core::Status> notified;
+    std::optional<core::Result<std::shared_ptr<fw::Window>>> created;
+    fw::WindowSpec main_spec;
+    main_spec.label = "main";
+    main_spec.url = "https://example.test/";
+    std::thread worker([&] {
+        notified.emplace(app.notify("Titre", "Corps"));
+        created.emplace(app.create_window(main_spec));
+    });
+    worker.join();
+    ASSERT_TRUE(notified && created);
+    EXPECT_EQ(notified->error(), "Application arrêtée.");
+    EXPECT_EQ(created->error(), "Application arrêtée.");
+    EXPECT_EQ(QtWindow("main", app).show().error(), "Application arrêtée.");
 }
 
 }  // namespace

@@ -291,6 +291,8 @@ Status QtApp::notify(const std::string& title, const std::string& body) {
         facility = notifications_;
     }
     if (!facility) return core::fail("Notifications non prises en charge.");
+    // The session bus goes with the QApplication, after the event loop.
+    if (gui_.stopped()) return core::fail("Application arrêtée.");
     return send_notification(facility->app_name, title, body);
 }
 
