@@ -95,6 +95,19 @@ private:
         if (url_.scheme_ == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
         if (!path.empty()) path.pop_back();
     }
+    // "?" starts an empty query and "#" an empty fragment; false for any other c.
+    bool start_query_or_fragment(char32_t c) {
+        if (c == '?') {
+            url_.query_ = std::string();
+            state_ = State::query;
+        } else if (c == '#') {
+            url_.fragment_ = std::string();
+            state_ = State::fragment;
+        } else {
+            return false;
+        }
+        return true;
+    }
     void copy_authority_from_base() {
         url_.username_ = base_->username_;
         url_.password_ = base_->password_;
@@ -215,13 +228,7 @@ bool UrlParser::step(char32_t c) {
             copy_authority_from_base();
             url_.path_ = base_->path_;
             url_.query_ = base_->query_;
-            if (c == '?') {
-                url_.query_ = std::string();
-                state_ = State::query;
-            } else if (c == '#') {
-                url_.fragment_ = std::string();
-                state_ = State::fragment;
-            } else if (c != eof) {
+            if (!start_query_or_fragment(c) && c != eof) {
                 url_.query_.reset();
                 shorten_path();
                 state_ = State::path;
@@ -338,13 +345,7 @@ bool UrlParser::step(char32_t c) {
                 url_.host_ = base_->host_;
                 url_.path_ = base_->path_;
                 url_.query_ = base_->query_;
-                if (c == '?') {
-                    url_.query_ = std::string();
-                    state_ = State::query;
-                } else if (c == '#') {
-                    url_.fragment_ = std::string();
-                    state_ = State::fragment;
-                } else if (c != eof) {
+                if (!start_query_or_fragment(c) && c != eof) {
                     url_.query_.reset();
                     if (!starts_with_windows_drive_letter(rest_from_pointer())) {
                         shorten_path();
@@ -402,13 +403,7 @@ bool UrlParser::step(char32_t c) {
             if (special_) {
                 state_ = State::path;
                 if (c != '/' && c != '\\') --pointer_;
-            } else if (c == '?') {
-                url_.query_ = std::string();
-                state_ = State::query;
-            } else if (c == '#') {
-                url_.fragment_ = std::string();
-                state_ = State::fragment;
-            } else if (c != eof) {
+            } else if (!start_query_or_fragment(c) && c != eof) {
                 state_ = State::path;
                 if (c != '/') --pointer_;
             }
@@ -436,26 +431,14 @@ bool UrlParser::step(char32_t c) {
                     url_.path_.push_back(segment_);
                 }
                 segment_.clear();
-                if (c == '?') {
-                    url_.query_ = std::string();
-                    state_ = State::query;
-                } else if (c == '#') {
-                    url_.fragment_ = std::string();
-                    state_ = State::fragment;
-                }
+                start_query_or_fragment(c);
             } else {
                 percent_encode(segment_, c, EncodeSet::path);
             }
             return true;
 
         case State::opaque_path:
-            if (c == '?') {
-                url_.query_ = std::string();
-                state_ = State::query;
-            } else if (c == '#') {
-                url_.fragment_ = std::string();
-                state_ = State::fragment;
-            } else if (c != eof) {
+            if (!start_query_or_fragment(c) && c != eof) {
                 percent_encode(url_.path_[0], c, EncodeSet::c0_control);
             }
             return true;
