@@ -36,7 +36,6 @@ enum class EncodeSet {
     form_urlencoded,
 };
 
-bool in_encode_set(char32_t c, EncodeSet set);
 // Appends c, UTF-8 percent-encoded when it is in `set`.
 void percent_encode(std::string& out, char32_t c, EncodeSet set);
 // Appends one byte, percent-encoded when it is in `set`.

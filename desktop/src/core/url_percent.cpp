@@ -63,11 +63,6 @@ void append_escape(std::string& out, unsigned char byte) {
 
 }  // namespace
 
-bool in_encode_set(char32_t c, EncodeSet set) {
-    if (c > 0x7E) return true;
-    return sets[static_cast<std::size_t>(set)][c];
-}
-
 void percent_encode(std::string& out, char32_t c, EncodeSet set) {
     if (c < 0x80) {
         percent_encode_byte(out, static_cast<unsigned char>(c), set);
