@@ -1,8 +1,7 @@
 # The real application under Xvfb, driven over the DevTools protocol
 # (node:test, Node's built-in WebSocket). One CTest test per *.test.mjs file.
 # The files run one at a time: each starts a web engine of its own.
-find_program(NODE_EXECUTABLE node)
-if(VORN_APP AND NODE_EXECUTABLE AND TARGET vorn-agenda)
+if(VORN_APP)
   file(GLOB e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
   foreach(file ${e2e_tests})
     get_filename_component(name ${file} NAME_WE)

@@ -36,7 +36,7 @@ void handle_second_instance(fw::App& app, std::vector<std::string>, std::string)
 core::Result<fw::Menu> build_app_menu(fw::App&) {
     fw::Menu menu;
     menu.submenus.push_back(fw::MenuItem::submenu(
-        "VORN Agenda", {fw::MenuItem::predefined(fw::MenuRole::About), fw::MenuItem::separator(),
+        std::string(context::PRODUCT_NAME), {fw::MenuItem::predefined(fw::MenuRole::About), fw::MenuItem::separator(),
                         fw::MenuItem::predefined(fw::MenuRole::Quit)}));
     return menu;
 }
@@ -72,10 +72,17 @@ int run_application(int argc, char** argv) {
     config.version = app_context.version;
     config.links->schemes = app_context.links.schemes;
     config.notifications->app_name = app_context.product_name;
-    config.updates = app_context.updates;
+    config.updates->endpoints = app_context.updates.endpoints;
+    config.updates->public_key = app_context.updates.public_key;
     config.window_icon_png = app_context.window_icon_png;
     config.serve_own_origin = [](std::string_view path) {
-        return context::serve_own_origin(*app_context.assets, app_context.content_security_policy, path);
+        core::Result<context::OwnOriginResponse> served =
+            context::serve_own_origin(*app_context.assets, app_context.content_security_policy, path);
+        if (!served) return core::Result<fw::OwnOriginResponse>(core::fail(served.error()));
+        return core::Result<fw::OwnOriginResponse>(
+            fw::OwnOriginResponse{.content_type = std::move(served->content_type),
+                                  .body = std::move(served->body),
+                                  .content_security_policy = std::move(served->content_security_policy)});
     };
     core::Result<std::filesystem::path> data_home = shell::user_data_home();
     if (!data_home) return build_failure(data_home.error());

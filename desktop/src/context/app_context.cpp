@@ -1,14 +1,12 @@
 #include "context/app_context.h"
 
-#include "shell/config_dir.h"
-
 namespace vorn::context {
 
 AppContext build_app_context() {
     AppContext context;
     context.product_name = std::string(PRODUCT_NAME);
     context.version = std::string(APP_VERSION);
-    context.identifier = std::string(shell::APP_IDENTIFIER);
+    context.identifier = std::string(APP_IDENTIFIER);
     context.shell_version = std::string(SHELL_VERSION);
     context.package = PackageInfo{
         .name = std::string(PRODUCT_NAME),

@@ -9,11 +9,13 @@
 
 #include "context/asset_table.h"
 #include "core/semver.h"
-#include "framework/application.h"
 
 namespace vorn::context {
 
 inline constexpr std::string_view PRODUCT_NAME = "VORN Agenda";
+// The application identifier: names the configuration directory, the web-view
+// data folder and the single-instance lock.
+inline constexpr std::string_view APP_IDENTIFIER = "app.vorn.agenda";
 // The application's version: the update check compares against it.
 inline constexpr std::string_view APP_VERSION = "1.1.0";
 // The shell's version, reported by the local commands, the platform pages'
@@ -41,6 +43,17 @@ struct PackageInfo {
     std::string package_name;
 };
 
+// The program's own URL schemes, for links.
+struct LinkSchemes {
+    std::vector<std::string> schemes;
+};
+
+// Where the update check asks and the key that update packages are signed for.
+struct UpdateSource {
+    std::vector<std::string> endpoints;
+    std::string public_key;  // minisign public key, base64 of the key file
+};
+
 struct AppContext {
     std::string product_name;
     std::string version;
@@ -51,8 +64,8 @@ struct AppContext {
     // Every page, platform pages included, receives the page-side API
     // `window.__VORN__`.
     bool global_page_api = true;
-    fw::LinkFacility links;
-    fw::UpdateFacility updates;
+    LinkSchemes links;
+    UpdateSource updates;
     std::string open_server;
     const AssetTable* assets = nullptr;
     // The application icon (PNG) that windows show; empty when it cannot be

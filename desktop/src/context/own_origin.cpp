@@ -133,7 +133,7 @@ std::string_view content_type_for(std::string_view path) {
     return "application/octet-stream";
 }
 
-core::Result<fw::OwnOriginResponse> serve_own_origin(const AssetTable& table, std::string_view policy,
+core::Result<OwnOriginResponse> serve_own_origin(const AssetTable& table, std::string_view policy,
                                                      std::string_view raw_path) {
     std::string_view stripped = raw_path;
     if (!stripped.empty() && stripped.back() == '/') stripped.remove_suffix(1);
@@ -155,7 +155,7 @@ core::Result<fw::OwnOriginResponse> serve_own_origin(const AssetTable& table, st
     std::optional<std::string> body = AssetTable::decompress(*entry);
     if (!body) return core::fail("Fichier illisible : " + std::string(entry->path) + ".");
 
-    fw::OwnOriginResponse response;
+    OwnOriginResponse response;
     response.content_type = std::string(content_type_for(entry->path));
     if (ends_with(entry->path, ".html")) {
         std::string header = page_policy(policy, table.script_hashes(entry->path));

@@ -1,15 +1,24 @@
 #pragma once
 // Serving the application's own origin from the asset table.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "context/asset_table.h"
 #include "core/result.h"
-#include "framework/application.h"
 
 namespace vorn::context {
+
+// The answer to one request on the application's own origin.
+struct OwnOriginResponse {
+    std::string content_type;
+    std::string body;
+    // The policy header value of an HTML page; `body` carries it as a
+    // <meta http-equiv> element too, for engines that cannot send headers.
+    std::optional<std::string> content_security_policy;
+};
 
 // Answers one request: the raw request path is stripped of one trailing "/"
 // and percent-decoded; "" stands for "index.html". The file is looked up
@@ -17,7 +26,7 @@ namespace vorn::context {
 // "index.html", so every path gets an answer. An HTML page carries the
 // policy (header value, and a <meta http-equiv> element at the top of its
 // <head>); other files carry none. Fails only on a damaged table entry.
-core::Result<fw::OwnOriginResponse> serve_own_origin(const AssetTable& table, std::string_view policy,
+core::Result<OwnOriginResponse> serve_own_origin(const AssetTable& table, std::string_view policy,
                                                      std::string_view raw_path);
 
 // The policy of an HTML page: the policy's directives, script-src followed by

@@ -3,6 +3,7 @@
 // exceptions across layers.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -12,7 +13,7 @@ struct Failure {
     std::string message;
 };
 
-inline Failure fail(std::string message) { return Failure{std::move(message)}; }
+inline Failure fail(std::string_view message) { return Failure{std::string(message)}; }
 
 template <class T>
 class [[nodiscard]] Result {

@@ -26,7 +26,7 @@ using ValueReply = core::Result<std::string>;  // compact JSON
 
 // The guard on the calling window; a call without one has no readable address.
 core::Status guard(const fw::CommandCall& call) {
-    if (!call.window()) return core::fail(std::string(ERR_LOCAL_WINDOW_UNAVAILABLE));
+    if (!call.window()) return core::fail(ERR_LOCAL_WINDOW_UNAVAILABLE);
     return require_local_window(*call.window());
 }
 
@@ -36,9 +36,9 @@ core::Status guard(const fw::CommandCall& call) {
 template <class Change>
 StateReply change_settings(fw::App& app, Change&& change) {
     auto state = app.state<AppState>();
-    if (!state) return core::fail(std::string(ERR_SETTINGS_UNAVAILABLE));
+    if (!state) return core::fail(ERR_SETTINGS_UNAVAILABLE);
     auto settings = state->live_settings.lock();
-    if (settings.poisoned()) return core::fail(std::string(ERR_SETTINGS_UNAVAILABLE));
+    if (settings.poisoned()) return core::fail(ERR_SETTINGS_UNAVAILABLE);
     if (core::Status changed = change(*settings); !changed) return core::fail(changed.error());
     if (auto saved = save_settings(state->config_dir, *settings); !saved) return core::fail(saved.error());
     return Settings(*settings);
@@ -60,7 +60,7 @@ StateReply select_server(fw::App& app, const fw::CommandCall& call) {
         std::string key = normalized->href();
         const bool saved = std::any_of(settings.servers.begin(), settings.servers.end(),
                                        [&](const ServerProfile& server) { return server.url == key; });
-        if (!saved) return core::fail(std::string(ERR_UNKNOWN_SERVER));
+        if (!saved) return core::fail(ERR_UNKNOWN_SERVER);
         settings.active = std::move(key);
         return core::ok();
     });
@@ -97,7 +97,7 @@ ValueReply open_platform(fw::App& app, const fw::CommandCall& call) {
     if (!target) return core::fail(target.error());
     if (auto allowed = guard(call); !allowed) return core::fail(allowed.error());
     const MenuPage* page = find_menu_page(target->value_or("home"));
-    if (page == nullptr) return core::fail(std::string(ERR_UNKNOWN_DESTINATION));
+    if (page == nullptr) return core::fail(ERR_UNKNOWN_DESTINATION);
     if (auto opened = open_platform_path(app, page->path); !opened) return core::fail(opened.error());
     return std::string("null");
 }
@@ -109,7 +109,7 @@ ValueReply module_info(fw::App& /*app*/, const fw::CommandCall& call) {
 
 ValueReply open_signup(fw::App& app, const fw::CommandCall& call) {
     if (auto allowed = guard(call); !allowed) return core::fail(allowed.error());
-    if (core::trim_white_space(context::OPEN_SERVER).empty()) return core::fail(std::string(ERR_NO_SIGNUP));
+    if (core::trim_white_space(context::OPEN_SERVER).empty()) return core::fail(ERR_NO_SIGNUP);
     if (auto opened = open_platform_path(app, SIGNUP_PATH); !opened) return core::fail(opened.error());
     return std::string("null");
 }
@@ -131,8 +131,8 @@ constexpr SyncCommand SYNC_COMMANDS[] = {
 
 core::Status require_local_window(fw::Window& window) {
     auto url = window.current_url();
-    if (!url) return core::fail(std::string(ERR_LOCAL_WINDOW_UNAVAILABLE));
-    if (window.label() != SETTINGS_LABEL || !is_local_origin(*url)) return core::fail(std::string(ERR_LOCAL_ONLY));
+    if (!url) return core::fail(ERR_LOCAL_WINDOW_UNAVAILABLE);
+    if (window.label() != SETTINGS_LABEL || !is_local_origin(*url)) return core::fail(ERR_LOCAL_ONLY);
     return core::ok();
 }
 

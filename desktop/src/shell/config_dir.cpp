@@ -44,7 +44,7 @@ core::Result<std::filesystem::path> user_config_home() {
 #else
     auto found = xdg_home("XDG_CONFIG_HOME", ".config");
 #endif
-    if (!found) return core::fail(std::string(ERR_CONFIG_DIR));
+    if (!found) return core::fail(ERR_CONFIG_DIR);
     return *found;
 }
 
@@ -54,14 +54,14 @@ core::Result<std::filesystem::path> user_data_home() {
 #else
     auto found = xdg_home("XDG_DATA_HOME", ".local/share");
 #endif
-    if (!found) return core::fail(std::string(ERR_DATA_DIR));
+    if (!found) return core::fail(ERR_DATA_DIR);
     return *found;
 }
 
 core::Result<std::filesystem::path> resolve_config_dir() {
     auto home = user_config_home();
     if (!home) return home;
-    return *home / std::string(APP_IDENTIFIER);
+    return *home / std::string(context::APP_IDENTIFIER);
 }
 
 }  // namespace vorn::shell

@@ -4,13 +4,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "context/app_context.h"
 #include "core/result.h"
 
 namespace vorn::shell {
-
-// The application identifier: names the configuration directory, the web-view
-// data folder and the single-instance lock.
-inline constexpr std::string_view APP_IDENTIFIER = "app.vorn.agenda";
 
 // The user's configuration home: $XDG_CONFIG_HOME, else $HOME/.config
 // (Windows: %APPDATA%). A relative value counts as unset.

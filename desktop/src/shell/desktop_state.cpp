@@ -34,7 +34,7 @@ std::string desktop_state_json(fw::App& app, const Settings& settings) {
 std::string module_info_json(std::string_view open_server) {
     core::JsonWriter json;
     json.begin_object();
-    json.key("name").string("VORN Agenda");
+    json.key("name").string(context::PRODUCT_NAME);
     json.key("start").string(MENU_PAGES.front().path);
     json.key("pages").begin_array();
     for (const MenuPage& page : MENU_PAGES) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "context/app_context.h"
 #include "shell/platform_windows.h"
 #include "shell/setup.h"
 
@@ -15,7 +16,7 @@ fw::WindowSpec local_window_spec(fw::App& app) {
     fw::WindowSpec window_spec;
     window_spec.label = std::string(SETTINGS_LABEL);
     window_spec.url = std::string(LOCAL_SCREEN_URL);
-    window_spec.title = "VORN Agenda";
+    window_spec.title = std::string(context::PRODUCT_NAME);
     window_spec.width = 980;
     window_spec.height = 680;
     window_spec.min_width = 420;

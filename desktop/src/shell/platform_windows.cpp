@@ -3,18 +3,18 @@
 #include <cmath>
 #include <utility>
 
+#include "context/app_context.h"
 #include "shell/app_state.h"
 #include "shell/navigation.h"
 #include "shell/page_additions.h"
 #include "shell/server_address.h"
 #include "shell/settings.h"
+#include "shell/startup_settings.h"
 
 namespace vorn::shell {
 
 namespace {
 
-constexpr double MAIN_MIN_WIDTH = 860;
-constexpr double MAIN_MIN_HEIGHT = 640;
 constexpr double POPUP_WIDTH = 1200;
 constexpr double POPUP_HEIGHT = 800;
 constexpr double POPUP_MIN_WIDTH = 640;
@@ -79,11 +79,11 @@ void stamp_last_opened(AppState& state) {
 core::Status create_main(fw::App& app, const Settings& copy, const core::Url& target) {
     const core::Origin origin = target.origin();
     fw::WindowSpec window_spec = build_platform_window(app, std::string(MAIN_LABEL), with_app_pair(target), origin);
-    window_spec.title = std::string(PLATFORM_TITLE);
+    window_spec.title = std::string(context::PRODUCT_NAME);
     window_spec.width = copy.window.width;
     window_spec.height = copy.window.height;
-    window_spec.min_width = MAIN_MIN_WIDTH;
-    window_spec.min_height = MAIN_MIN_HEIGHT;
+    window_spec.min_width = WIDTH_MIN;
+    window_spec.min_height = HEIGHT_MIN;
     window_spec.maximized = copy.window.maximized;
 
     auto created = app.create_window(std::move(window_spec));
@@ -176,7 +176,7 @@ void open_popup_window(fw::App& app, const core::Url& address, const core::Origi
 
     fw::WindowSpec window_spec =
         build_platform_window(app, std::string(POPUP_LABEL_PREFIX) + std::to_string(number), address, server_origin);
-    window_spec.title = std::string(PLATFORM_TITLE);
+    window_spec.title = std::string(context::PRODUCT_NAME);
     window_spec.width = POPUP_WIDTH;
     window_spec.height = POPUP_HEIGHT;
     window_spec.min_width = POPUP_MIN_WIDTH;

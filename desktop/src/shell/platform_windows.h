@@ -16,7 +16,6 @@ namespace vorn::shell {
 inline constexpr std::string_view MAIN_LABEL = "main";
 inline constexpr std::string_view SETTINGS_LABEL = "settings";
 inline constexpr std::string_view POPUP_LABEL_PREFIX = "popup-";
-inline constexpr std::string_view PLATFORM_TITLE = "VORN Agenda";
 inline constexpr std::string_view DEFAULT_PLATFORM_PATH = "/agenda/";
 
 inline constexpr std::string_view ERR_INVALID_PAGE = "Page invalide.";

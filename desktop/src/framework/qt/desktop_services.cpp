@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "framework/desktop_text.h"
+#include "framework/qt/desktop_text.h"
 
 namespace vorn::fw::qt {
 

@@ -17,6 +17,9 @@
 
 namespace vorn::fw::qt {
 
+// What a call answers once the application has stopped.
+inline constexpr const char* APP_STOPPED = "Application arrêtée.";
+
 class GuiDispatcher {
 public:
     // Made on the GUI thread.

@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "framework/accelerator.h"
+#include "framework/qt/accelerator.h"
 
 namespace vorn::fw::qt {
 

@@ -13,13 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/command_dispatch.h"
+#include "framework/qt/command_dispatch.h"
 #include "framework/qt/desktop_services.h"
 #include "framework/qt/own_scheme.h"
 #include "framework/qt/page_bridge.h"
 #include "framework/qt/qt_window.h"
 #include "framework/qt/window_widget.h"
-#include "framework/second_launch.h"
+#include "framework/qt/second_launch.h"
 
 namespace vorn::fw::qt {
 
@@ -56,7 +56,7 @@ QtApp::QtApp(AppConfig config, std::vector<std::string> launch_args)
 
 Result<std::shared_ptr<Window>> QtApp::create_window(WindowSpec window_spec) {
     auto made = gui_.call([this, &window_spec] { return create_window_here(std::move(window_spec)); });
-    if (!made) return core::fail("Application arrêtée.");
+    if (!made) return core::fail(APP_STOPPED);
     return std::move(*made);
 }
 
@@ -292,7 +292,7 @@ Status QtApp::notify(const std::string& title, const std::string& body) {
     }
     if (!facility) return core::fail("Notifications non prises en charge.");
     // The session bus goes with the QApplication, after the event loop.
-    if (gui_.stopped()) return core::fail("Application arrêtée.");
+    if (gui_.stopped()) return core::fail(APP_STOPPED);
     return send_notification(facility->app_name, title, body);
 }
 

@@ -17,7 +17,7 @@
 #include "framework/app.h"
 #include "framework/application.h"
 #include "framework/menu.h"
-#include "framework/worker_pool.h"
+#include "framework/qt/worker_pool.h"
 #include "framework/qt/gui_dispatcher.h"
 
 class QWebEngineDownloadRequest;

@@ -15,7 +15,6 @@ namespace vorn::fw::qt {
 namespace {
 
 constexpr const char* WINDOW_GONE = "Fenêtre introuvable.";
-constexpr const char* APP_STOPPED = "Application arrêtée.";
 
 }  // namespace
 

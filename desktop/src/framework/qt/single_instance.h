@@ -14,7 +14,7 @@
 #include <QObject>
 
 #include "core/result.h"
-#include "framework/second_launch.h"
+#include "framework/qt/second_launch.h"
 
 class QLocalSocket;
 

@@ -27,7 +27,7 @@ TestAssetTable sample_table() {
                           {"'sha256-AAA='", "'sha256-BBB='"}, {{"/index.html", {}}, {"/guide.html", {"'sha256-PAGE='"}}});
 }
 
-std::string body_without_meta(const fw::OwnOriginResponse& response) {
+std::string body_without_meta(const context::OwnOriginResponse& response) {
     const std::size_t start = response.body.find("<meta http-equiv=\"Content-Security-Policy\"");
     if (start == std::string::npos) return response.body;
     const std::size_t end = response.body.find('>', start);

@@ -1,4 +1,4 @@
-#include "framework/second_launch.h"
+#include "framework/qt/second_launch.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/second_launch.h"
+#include "framework/qt/second_launch.h"
 
 namespace vorn::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/desktop_text.h"
+#include "framework/qt/desktop_text.h"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -4,10 +4,9 @@
 
 #include <QKeySequence>
 
-#include "framework/accelerator.h"
+#include "framework/qt/accelerator.h"
 #include "framework/qt/menu_bar.h"
 #include "qt_test_app.h"
-#include "shell/menu_pages.h"
 
 namespace vorn::test {
 namespace {
@@ -22,10 +21,9 @@ fw::Menu menu_with(std::string accelerator) {
 
 TEST(MenuBarTest, ApplicationAcceleratorsBecomeKeySequences) {
     qt_app();
-    std::vector<std::string> accelerators = {"CmdOrCtrl+,", "CmdOrCtrl+R", "CmdOrCtrl+=", "CmdOrCtrl+-", "CmdOrCtrl+0"};
-    for (const shell::MenuPage& page : shell::MENU_PAGES) {
-        if (page.accelerator) accelerators.emplace_back(*page.accelerator);
-    }
+    const std::vector<std::string> accelerators = {"CmdOrCtrl+,",       "CmdOrCtrl+R",       "CmdOrCtrl+=",
+                                                   "CmdOrCtrl+-",       "CmdOrCtrl+0",       "CmdOrCtrl+Shift+H",
+                                                   "CmdOrCtrl+Shift+A", "CmdOrCtrl+Shift+M", "CmdOrCtrl+Shift+N"};
     for (const std::string& accelerator : accelerators) {
         EXPECT_TRUE(fw::qt::check_menu(menu_with(accelerator)).ok()) << accelerator;
     }

@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
-#include "framework/accelerator.h"
-#include "framework/desktop_text.h"
+#include "framework/qt/accelerator.h"
+#include "framework/qt/desktop_text.h"
 #include "support/scratch_dir.h"
 
 namespace vorn::test {

@@ -1,4 +1,4 @@
-#include "framework/command_dispatch.h"
+#include "framework/qt/command_dispatch.h"
 
 #include <atomic>
 #include <exception>

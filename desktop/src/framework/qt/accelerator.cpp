@@ -1,4 +1,4 @@
-#include "framework/accelerator.h"
+#include "framework/qt/accelerator.h"
 
 #include <array>
 #include <cctype>

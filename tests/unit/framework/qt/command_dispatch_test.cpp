@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/command_dispatch.h"
+#include "framework/qt/command_dispatch.h"
 #include "support/fake_framework.h"
 
 namespace vorn::test {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "framework/worker_pool.h"
+#include "framework/qt/worker_pool.h"
 
 namespace vorn::test {
 namespace {

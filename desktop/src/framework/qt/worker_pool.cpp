@@ -1,4 +1,4 @@
-#include "framework/worker_pool.h"
+#include "framework/qt/worker_pool.h"
 
 #include <cstdio>
 #include <exception>
