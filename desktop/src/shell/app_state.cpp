@@ -5,14 +5,15 @@ namespace vorn::shell {
 Settings settings_snapshot(AppState& state) {
     auto guard = state.live_settings.lock();
     if (guard.poisoned()) return Settings{};
-    const Settings& live = *guard;
-    Settings copy;
-    copy.version = live.version;
-    copy.active = live.active;
-    copy.auto_open = live.auto_open;
-    copy.servers = clone_servers(live.servers);
-    copy.window = live.window;
-    return copy;
+    return *guard;
+}
+
+core::Result<Settings> change_settings(AppState& state, const std::function<core::Status(Settings&)>& change) {
+    auto settings = state.live_settings.lock();
+    if (settings.poisoned()) return core::fail(ERR_SETTINGS_UNAVAILABLE);
+    if (core::Status changed = change(*settings); !changed) return core::fail(changed.error());
+    if (core::Status saved = save_settings(state.config_dir, *settings); !saved) return core::fail(saved.error());
+    return *settings;
 }
 
 }  // namespace vorn::shell

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "core/poison_lock.h"
+#include "core/result.h"
 #include "shell/settings.h"
 
 namespace vorn::shell {
@@ -23,7 +25,14 @@ struct AppState {
     core::PoisonableMutex<std::map<std::string, std::string>> downloads;
 };
 
-// A deep copy of the live settings; the defaults when the mutex is poisoned.
+// A copy of the live settings; the defaults when the mutex is poisoned.
 Settings settings_snapshot(AppState& state);
+
+// The one way the live settings change: under their lock, `change` edits
+// them and they are written to the file. A poisoned lock answers
+// "Réglages indisponibles."; a failed change writes nothing and answers its
+// own text; a failed write keeps the change in memory (the next save writes
+// it) and answers the write's text. Answers a copy of the settings as changed.
+core::Result<Settings> change_settings(AppState& state, const std::function<core::Status(Settings&)>& change);
 
 }  // namespace vorn::shell

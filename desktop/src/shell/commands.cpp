@@ -30,18 +30,11 @@ core::Status guard(const fw::CommandCall& call) {
     return require_local_window(*call.window());
 }
 
-// Changes the live settings under their lock and writes them. A change that
-// cannot be written stays in memory (the next save writes it) and the save's
-// text is the command's error. Gives a copy taken before the lock is released.
-template <class Change>
-StateReply change_settings(fw::App& app, Change&& change) {
+// The application's settings change; without its state nothing can.
+StateReply change_settings(fw::App& app, const std::function<core::Status(Settings&)>& change) {
     auto state = app.state<AppState>();
     if (!state) return core::fail(ERR_SETTINGS_UNAVAILABLE);
-    auto settings = state->live_settings.lock();
-    if (settings.poisoned()) return core::fail(ERR_SETTINGS_UNAVAILABLE);
-    if (core::Status changed = change(*settings); !changed) return core::fail(changed.error());
-    if (auto saved = save_settings(state->config_dir, *settings); !saved) return core::fail(saved.error());
-    return Settings(*settings);
+    return shell::change_settings(*state, change);
 }
 
 StateReply desktop_state(fw::App& app, const fw::CommandCall& call) {

@@ -24,7 +24,7 @@ using context::LINK_SCHEME;
 
 namespace {
 inline constexpr std::string_view ERR_REGISTRATION = "Enregistrement du lien vorn-agenda impossible.";
-core::Status registration_failed() { return core::fail(std::string(ERR_REGISTRATION)); }
+core::Status registration_failed() { return core::fail(ERR_REGISTRATION); }
 }  // namespace
 
 #ifdef _WIN32

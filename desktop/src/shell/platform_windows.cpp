@@ -41,11 +41,11 @@ core::Url with_app_pair(core::Url target) {
 // ("/\other.example/" reads as "//other.example/") is refused as well.
 core::Result<core::Url> resolve_platform_page(const core::Url& server, std::string_view path) {
     if (path.empty() || path.front() != '/' || (path.size() > 1 && path.starts_with("//"))) {
-        return core::fail(std::string(ERR_INVALID_PAGE));
+        return core::fail(ERR_INVALID_PAGE);
     }
     auto target = core::Url::parse(path, &server);
     if (!target || !core::same_origin(target->origin(), server.origin())) {
-        return core::fail(std::string(ERR_INVALID_PAGE));
+        return core::fail(ERR_INVALID_PAGE);
     }
     return std::move(*target);
 }
@@ -54,7 +54,7 @@ core::Status bring_forward_existing(fw::Window& main, const core::Url& target, b
     auto current = main.current_url();
     if (!current) return core::fail(current.error());
     if (!core::same_origin(current->origin(), target.origin())) {
-        return core::fail(std::string(ERR_OTHER_SERVER_OPEN));
+        return core::fail(ERR_OTHER_SERVER_OPEN);
     }
     if (navigate) {
         if (auto done = main.navigate(target); !done) return done;
@@ -65,15 +65,15 @@ core::Status bring_forward_existing(fw::Window& main, const core::Url& target, b
 }
 
 void stamp_last_opened(AppState& state) {
-    auto settings = state.live_settings.lock();
-    if (settings.poisoned()) return;
-    for (ServerProfile& server : settings->servers) {
-        if (server.url == settings->active) {
-            server.last_opened = now_secs();
-            break;
+    (void)change_settings(state, [](Settings& settings) {
+        for (ServerProfile& server : settings.servers) {
+            if (server.url == settings.active) {
+                server.last_opened = now_secs();
+                break;
+            }
         }
-    }
-    (void)save_settings(state.config_dir, *settings);
+        return core::ok();
+    });
 }
 
 core::Status create_main(fw::App& app, const Settings& copy, const core::Url& target) {
@@ -155,15 +155,14 @@ void handle_platform_window_event(fw::App& app, fw::Window& main, fw::CloseReque
     const auto size = logical_size(main);
 
     if (auto state = app.state<AppState>()) {
-        auto settings = state->live_settings.lock();
-        if (!settings.poisoned()) {
-            settings->window.maximized = maximized;
+        (void)change_settings(*state, [&](Settings& settings) {
+            settings.window.maximized = maximized;
             if (size && !maximized) {
-                settings->window.width = size->first;
-                settings->window.height = size->second;
+                settings.window.width = size->first;
+                settings.window.height = size->second;
             }
-            (void)save_settings(state->config_dir, *settings);
-        }
+            return core::ok();
+        });
     }
     show_settings_window(app, false);
 }

@@ -6,7 +6,7 @@ namespace vorn::shell {
 
 core::Result<core::Url> normalize_server_url(std::string_view text) {
     const std::string_view trimmed = core::trim_white_space(text);
-    if (trimmed.empty()) return core::fail(std::string(ERR_ADDRESS_EMPTY));
+    if (trimmed.empty()) return core::fail(ERR_ADDRESS_EMPTY);
 
     // Only the presence of "://" tells that a scheme was typed.
     std::string candidate;
@@ -14,11 +14,11 @@ core::Result<core::Url> normalize_server_url(std::string_view text) {
     candidate += trimmed;
 
     auto url = core::Url::parse(candidate);
-    if (!url) return core::fail(std::string(ERR_ADDRESS_INVALID));
+    if (!url) return core::fail(ERR_ADDRESS_INVALID);
 
     const bool acceptable = url->scheme() == "https" && url->host().has_value() && url->username().empty() &&
                             url->password().empty() && !url->query().has_value() && !url->fragment().has_value();
-    if (!acceptable) return core::fail(std::string(ERR_ADDRESS_NOT_HTTPS));
+    if (!acceptable) return core::fail(ERR_ADDRESS_NOT_HTTPS);
 
     url->set_path_root();
     return std::move(*url);
@@ -31,7 +31,7 @@ std::string host_label(const core::Url& url) {
 }
 
 core::Result<core::Url> active_server_url(std::string_view active) {
-    if (active.empty()) return core::fail(std::string(ERR_NO_SERVER));
+    if (active.empty()) return core::fail(ERR_NO_SERVER);
     return normalize_server_url(active);
 }
 

@@ -2,10 +2,6 @@
 
 namespace vorn::shell {
 
-std::vector<ServerProfile> clone_servers(const std::vector<ServerProfile>& servers) {
-    return std::vector<ServerProfile>(servers.begin(), servers.end());
-}
-
 std::uint64_t unix_secs(std::chrono::system_clock::time_point time) {
     const auto since_epoch = time.time_since_epoch();
     if (since_epoch < std::chrono::system_clock::duration::zero()) return 0;

@@ -57,7 +57,6 @@ std::string write_settings_text(const Settings& settings);
 // and a rename. The caller holds the settings mutex.
 core::Status save_settings(const std::filesystem::path& config_dir, const Settings& settings);
 
-std::vector<ServerProfile> clone_servers(const std::vector<ServerProfile>& servers);
 // Whole seconds since the Unix epoch; 0 for a clock set before 1970.
 std::uint64_t now_secs();
 // The same for a given time of the system clock.

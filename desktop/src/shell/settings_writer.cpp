@@ -64,7 +64,7 @@ bool serializable(const Settings& settings) {
 
 core::Status write_temporary(const std::filesystem::path& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return core::fail(std::string(ERR_NOT_SAVED));
+    if (file == INVALID_HANDLE_VALUE) return core::fail(ERR_NOT_SAVED);
     bool written = true;
     std::size_t done = 0;
     while (written && done < bytes.size()) {
@@ -76,7 +76,7 @@ core::Status write_temporary(const std::filesystem::path& path, const std::strin
     }
     const bool flushed = written && FlushFileBuffers(file) != 0;
     const bool closed = CloseHandle(file) != 0;
-    if (!written || !flushed || !closed) return core::fail(std::string(ERR_NOT_SAVED));
+    if (!written || !flushed || !closed) return core::fail(ERR_NOT_SAVED);
     return core::ok();
 }
 
@@ -114,7 +114,7 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 
 core::Status write_temporary(const std::filesystem::path& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return core::fail(std::string(ERR_NOT_SAVED));
+    if (fd < 0) return core::fail(ERR_NOT_SAVED);
     bool written = true;
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -130,7 +130,7 @@ core::Status write_temporary(const std::filesystem::path& path, const std::strin
     // otherwise a power loss could leave an empty settings file behind.
     const bool flushed = written && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    if (!written || !flushed || !closed) return core::fail(std::string(ERR_NOT_SAVED));
+    if (!written || !flushed || !closed) return core::fail(ERR_NOT_SAVED);
     return core::ok();
 }
 
@@ -186,10 +186,10 @@ core::Status save_settings(const std::filesystem::path& config_dir, const Settin
     std::error_code error;
     std::filesystem::create_directories(config_dir, error);
     if (error || !std::filesystem::is_directory(config_dir, error)) {
-        return core::fail(std::string(ERR_CONFIG_DIR));
+        return core::fail(ERR_CONFIG_DIR);
     }
 
-    if (!serializable(settings)) return core::fail(std::string(ERR_NOT_SERIALIZABLE));
+    if (!serializable(settings)) return core::fail(ERR_NOT_SERIALIZABLE);
     const std::string text = write_settings_text(settings);
 
     const std::filesystem::path temporary = config_dir / SETTINGS_TMP_FILE;
@@ -197,7 +197,7 @@ core::Status save_settings(const std::filesystem::path& config_dir, const Settin
 
     // The temporary file stays behind when the rename fails; the next save
     // truncates and renames it.
-    if (!replace_file(temporary, config_dir / SETTINGS_FILE)) return core::fail(std::string(ERR_NOT_SAVED));
+    if (!replace_file(temporary, config_dir / SETTINGS_FILE)) return core::fail(ERR_NOT_SAVED);
     return core::ok();
 }
 

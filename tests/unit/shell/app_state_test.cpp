@@ -4,8 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.h"
+
 namespace vorn::shell {
 namespace {
+
+void poison(AppState& state) {
+    try {
+        auto live = state.live_settings.lock();
+        live->active.clear();
+        throw std::runtime_error("failure inside the critical section");
+    } catch (const std::runtime_error&) {
+    }
+}
 
 Settings sample() {
     Settings s;
@@ -34,12 +45,7 @@ TEST(SettingsSnapshot, CopiesTheLiveSettings) {
 
 TEST(SettingsSnapshot, PoisonedMutexGivesTheDefaults) {
     AppState state("/nonexistent", sample());
-    try {
-        auto live = state.live_settings.lock();
-        live->active.clear();
-        throw std::runtime_error("failure inside the critical section");
-    } catch (const std::runtime_error&) {
-    }
+    poison(state);
     EXPECT_TRUE(state.live_settings.poisoned());
     EXPECT_TRUE(state.live_settings.lock().poisoned());
     EXPECT_EQ(settings_snapshot(state), Settings{});
@@ -55,6 +61,54 @@ TEST(SettingsSnapshot, NormalExitDoesNotPoison) {
     }
     EXPECT_FALSE(state.live_settings.poisoned());
     EXPECT_TRUE(settings_snapshot(state).auto_open);
+}
+
+TEST(ChangeSettings, WritesTheChangeAndAnswersTheChangedCopy) {
+    test::ScratchDir dir;
+    AppState state(dir.path(), sample());
+    auto changed = change_settings(state, [](Settings& settings) {
+        settings.auto_open = true;
+        return core::ok();
+    });
+    ASSERT_TRUE(changed.ok()) << changed.error();
+    EXPECT_TRUE(changed->auto_open);
+    EXPECT_EQ(read_settings(test::read_bytes(dir / std::string(SETTINGS_FILE)).value_or("")), *changed);
+}
+
+TEST(ChangeSettings, RefusedChangeWritesNothing) {
+    test::ScratchDir dir;
+    AppState state(dir.path(), sample());
+    auto changed = change_settings(state, [](Settings&) { return core::Status(core::fail("Serveur inconnu.")); });
+    ASSERT_FALSE(changed.ok());
+    EXPECT_EQ(changed.error(), "Serveur inconnu.");
+    EXPECT_FALSE(std::filesystem::exists(dir / std::string(SETTINGS_FILE)));
+}
+
+TEST(ChangeSettings, FailedWriteKeepsTheChangeInMemory) {
+    test::ScratchDir dir;
+    test::write_bytes(dir / "file", "not a directory");
+    AppState state(dir / "file", sample());
+    auto changed = change_settings(state, [](Settings& settings) {
+        settings.active = "https://b.example/";
+        return core::ok();
+    });
+    ASSERT_FALSE(changed.ok());
+    EXPECT_EQ(changed.error(), ERR_CONFIG_DIR);
+    EXPECT_EQ(settings_snapshot(state).active, "https://b.example/");
+}
+
+TEST(ChangeSettings, PoisonedLockAnswersUnavailableWithoutCallingTheChange) {
+    test::ScratchDir dir;
+    AppState state(dir.path(), sample());
+    poison(state);
+    bool called = false;
+    auto changed = change_settings(state, [&](Settings&) {
+        called = true;
+        return core::ok();
+    });
+    ASSERT_FALSE(changed.ok());
+    EXPECT_EQ(changed.error(), ERR_SETTINGS_UNAVAILABLE);
+    EXPECT_FALSE(called);
 }
 
 }  // namespace
