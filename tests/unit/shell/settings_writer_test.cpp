@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/settings.h"
+#include "support/scratch_dir.h"
 
 namespace vorn::shell {
 namespace {
@@ -42,15 +43,8 @@ void write_file(const fs::path& path, std::string_view bytes) {
 
 class TempDir : public testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / (std::string("vorn-settings-") + info->name() + "-" +
-                                            std::to_string(std::random_device{}()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
+    test::ScratchDir scratch;
+    const fs::path& root = scratch.path();
 };
 
 TEST(WriteSettings, DefaultSettingsGiveTheDefaultFile) { EXPECT_EQ(write_settings_text(Settings{}), DEFAULT_FILE); }
