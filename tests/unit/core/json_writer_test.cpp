@@ -26,7 +26,10 @@ TEST(JsonWriter, StringEscapes) {
         {"\u00E9t\u00E9 \u20AC", "\"\u00E9t\u00E9 \u20AC\""},  // non-ASCII written as UTF-8
         {"<\u2028>", "\"<\u2028>\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(json_string(c.in), c.out) << c.out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        EXPECT_EQ(json_string(c.in), c.out);
+    }
 }
 
 TEST(JsonWriter, DoubleForms) {
@@ -59,7 +62,10 @@ TEST(JsonWriter, DoubleForms) {
         {std::numeric_limits<double>::infinity(), "null"},
         {std::numeric_limits<double>::quiet_NaN(), "null"},
     };
-    for (const auto& c : cases) EXPECT_EQ(format_double(c.value), c.text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(format_double(c.value), c.text);
+    }
 }
 
 TEST(JsonWriter, DoublesReadBackExactlyAsJsonNumbers) {

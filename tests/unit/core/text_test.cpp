@@ -8,11 +8,13 @@ namespace {
 TEST(Text, WhiteSpaceIsExactlyTheUnicodeSet) {
     for (char32_t c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A, 0x2028,
                        0x2029, 0x202F, 0x205F, 0x3000}) {
-        EXPECT_TRUE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
+        SCOPED_TRACE(testing::Message() << std::hex << static_cast<unsigned>(c));
+        EXPECT_TRUE(is_white_space(c));
     }
     // Zero-width space, Mongolian vowel separator, BOM, and neighbours of the ranges.
     for (char32_t c : {0x08, 0x0E, 0x1F, 0x21, 0x84, 0x86, 0x1FFF, 0x200B, 0x180E, 0xFEFF, 0x2027, 0x202A, 0x3001}) {
-        EXPECT_FALSE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
+        SCOPED_TRACE(testing::Message() << std::hex << static_cast<unsigned>(c));
+        EXPECT_FALSE(is_white_space(c));
     }
 }
 
@@ -29,7 +31,10 @@ TEST(Text, TrimWhiteSpace) {
         {"\u00E9 ", "\u00E9"},                    // a two-byte letter at the end stays
         {"x\u0085", "x"},
     };
-    for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(trim_white_space(c.in), c.out);
+    }
 }
 
 TEST(Text, Utf8Validity) {
@@ -59,7 +64,8 @@ TEST(Text, Utf8Validity) {
         {"a\xC3(", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid);
         EXPECT_EQ(decode_utf8(c.bytes).has_value(), c.valid);
     }
 }
@@ -87,7 +93,10 @@ TEST(Text, InvalidSequencesBecomeOneReplacementPerMaximalSubpart) {
         {"\xF0\x9F\x98x", "\uFFFDx"},
         {"ok \xC3\xA9", "ok \xC3\xA9"},
     };
-    for (const auto& c : cases) EXPECT_EQ(to_valid_utf8(c.in), c.out) << testing::PrintToString(std::string(c.in));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.in)));
+        EXPECT_EQ(to_valid_utf8(c.in), c.out);
+    }
 }
 
 TEST(Text, CountAndCutByCodePoints) {
@@ -102,8 +111,14 @@ TEST(Text, CountAndCutByCodePoints) {
 }
 
 TEST(Text, ControlCharacters) {
-    for (char32_t c : {0x00, 0x09, 0x1F, 0x7F, 0x80, 0x85, 0x9F}) EXPECT_TRUE(is_control(c)) << static_cast<unsigned>(c);
-    for (char32_t c : {0x20, 0x7E, 0xA0, 0x2028, 0xFEFF}) EXPECT_FALSE(is_control(c)) << static_cast<unsigned>(c);
+    for (char32_t c : {0x00, 0x09, 0x1F, 0x7F, 0x80, 0x85, 0x9F}) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        EXPECT_TRUE(is_control(c));
+    }
+    for (char32_t c : {0x20, 0x7E, 0xA0, 0x2028, 0xFEFF}) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        EXPECT_FALSE(is_control(c));
+    }
     EXPECT_TRUE(has_control("tel:1\n2"));
     EXPECT_TRUE(has_control("a\u0085b"));
     EXPECT_FALSE(has_control("mailto:\u00E9l\u00E8ve@example.org"));

@@ -33,26 +33,26 @@ struct FormCase {
     Pairs expected;
 };
 
-class FormParsing : public testing::TestWithParam<FormCase> {};
-
-TEST_P(FormParsing, GivesThePairsInOrder) {
-    EXPECT_EQ(parse_form_urlencoded(GetParam().input), GetParam().expected) << GetParam().input;
+TEST(FormParsing, GivesThePairsInOrder) {
+    const FormCase cases[] = {
+        {"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
+        {"a+b=c+d%2B", {{"a b", "c d+"}}},
+        {"&&name&=&x=", {{"name", ""}, {"", ""}, {"x", ""}}},
+        {"a=b=c", {{"a", "b=c"}}},
+        {"a%26b=c%3Dd", {{"a&b", "c=d"}}},
+        {"%C3%A9=%E2%82%AC", {{"\xC3\xA9", "\xE2\x82\xAC"}}},
+        // Escapes that are not two hex digits stay as they are.
+        {"%41%zz%4=%", {{"A%zz%4", "%"}}},
+        // Bytes that are not UTF-8 become U+FFFD, escaped or not.
+        {"%E9%C3=\xFF", {{"\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD"}}},
+        {"", {}},
+        {"=", {{"", ""}}},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(parse_form_urlencoded(c.input), c.expected);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Url, FormParsing,
-    testing::Values(FormCase{"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
-                    FormCase{"a+b=c+d%2B", {{"a b", "c d+"}}},
-                    FormCase{"&&name&=&x=", {{"name", ""}, {"", ""}, {"x", ""}}},
-                    FormCase{"a=b=c", {{"a", "b=c"}}},
-                    FormCase{"a%26b=c%3Dd", {{"a&b", "c=d"}}},
-                    FormCase{"%C3%A9=%E2%82%AC", {{"\xC3\xA9", "\xE2\x82\xAC"}}},
-                    // Escapes that are not two hex digits stay as they are.
-                    FormCase{"%41%zz%4=%", {{"A%zz%4", "%"}}},
-                    // Bytes that are not UTF-8 become U+FFFD, escaped or not.
-                    FormCase{"%E9%C3=\xFF", {{"\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD"}}},
-                    FormCase{"", {}},
-                    FormCase{"=", {{"", ""}}}));
 
 TEST(UrlForm, EncodesForAFormBody) {
     EXPECT_EQ(form_urlencode("a b&c=d/\xC3\xA9*-._~!'()"), "a+b%26c%3Dd%2F%C3%A9*-._%7E%21%27%28%29");
@@ -79,29 +79,29 @@ struct OriginCase {
     bool same;
 };
 
-class Origins : public testing::TestWithParam<OriginCase> {};
-
-TEST_P(Origins, CompareByTupleOnly) {
-    const Url a = parse_ok(GetParam().a);
-    const Url b = parse_ok(GetParam().b);
-    EXPECT_EQ(same_origin(a.origin(), b.origin()), GetParam().same) << GetParam().a << " / " << GetParam().b;
-    EXPECT_EQ(same_origin(b.origin(), a.origin()), GetParam().same);
+TEST(Origins, CompareByTupleOnly) {
+    const OriginCase cases[] = {
+        {"https://a.example/x", "https://a.example:443/y?q", true},
+        {"https://A.EXAMPLE/", "https://a.example/", true},
+        {"blob:https://a.example/id", "https://a.example/", true},
+        {"https://a.example/", "http://a.example/", false},
+        {"https://a.example/", "https://a.example:8443/", false},
+        {"https://a.example/", "https://b.example/", false},
+        {"wss://a.example/", "https://a.example/", false},
+        // Opaque origins equal nothing, not even the same URL's.
+        {"data:,x", "data:,x", false},
+        {"file:///tmp/a", "file:///tmp/a", false},
+        {"vorn://localhost/app/", "vorn://localhost/app/", false},
+        {"blob:vorn://localhost/x", "blob:vorn://localhost/x", false},
+    };
+    for (const OriginCase& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const Url a = parse_ok(c.a);
+        const Url b = parse_ok(c.b);
+        EXPECT_EQ(same_origin(a.origin(), b.origin()), c.same);
+        EXPECT_EQ(same_origin(b.origin(), a.origin()), c.same);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Url, Origins,
-    testing::Values(OriginCase{"https://a.example/x", "https://a.example:443/y?q", true},
-                    OriginCase{"https://A.EXAMPLE/", "https://a.example/", true},
-                    OriginCase{"blob:https://a.example/id", "https://a.example/", true},
-                    OriginCase{"https://a.example/", "http://a.example/", false},
-                    OriginCase{"https://a.example/", "https://a.example:8443/", false},
-                    OriginCase{"https://a.example/", "https://b.example/", false},
-                    OriginCase{"wss://a.example/", "https://a.example/", false},
-                    // Opaque origins equal nothing, not even the same URL's.
-                    OriginCase{"data:,x", "data:,x", false},
-                    OriginCase{"file:///tmp/a", "file:///tmp/a", false},
-                    OriginCase{"vorn://localhost/app/", "vorn://localhost/app/", false},
-                    OriginCase{"blob:vorn://localhost/x", "blob:vorn://localhost/x", false}));
 
 TEST(UrlOrigin, Serialises) {
     EXPECT_EQ(parse_ok("https://h.example:8443/a").origin().serialize(), "https://h.example:8443");
@@ -173,33 +173,31 @@ struct ComponentsCase {
     bool opaque_path;
 };
 
-class NonSpecialSchemes : public testing::TestWithParam<ComponentsCase> {};
-
-TEST_P(NonSpecialSchemes, ParseAsTheStandardSays) {
-    const auto& c = GetParam();
-    const Url url = parse_ok(c.input);
-    EXPECT_EQ(url.scheme(), c.scheme) << c.input;
-    EXPECT_EQ(url.host(), c.host) << c.input;
-    EXPECT_EQ(url.path(), c.path) << c.input;
-    EXPECT_EQ(url.query(), c.query) << c.input;
-    EXPECT_EQ(url.has_opaque_path(), c.opaque_path) << c.input;
-    EXPECT_FALSE(url.is_special()) << c.input;
-    EXPECT_EQ(url.origin().serialize(), "null") << c.input;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Url, NonSpecialSchemes,
-    testing::Values(
-        ComponentsCase{"vorn://localhost/app/index.html?x=1#top", "vorn", "localhost", "/app/index.html", "x=1", false},
+TEST(NonSpecialSchemes, ParseAsTheStandardSays) {
+    const ComponentsCase cases[] = {
+        {"vorn://localhost/app/index.html?x=1#top", "vorn", "localhost", "/app/index.html", "x=1", false},
         // An opaque host keeps its case; only the scheme is lowered.
-        ComponentsCase{"VORN-Agenda://Event/42", "vorn-agenda", "Event", "/42", std::nullopt, false},
-        ComponentsCase{"vorn-agenda:open?id=3", "vorn-agenda", std::nullopt, "open", "id=3", true},
-        ComponentsCase{"about:blank", "about", std::nullopt, "blank", std::nullopt, true},
-        ComponentsCase{"mailto:Someone@Example.com?subject=Hi there", "mailto", std::nullopt,
-                       "Someone@Example.com", "subject=Hi%20there", true},
-        ComponentsCase{"tel:+33 1 23", "tel", std::nullopt, "+33 1 23", std::nullopt, true},
-        ComponentsCase{"data:text/html,<b>x</b>", "data", std::nullopt, "text/html,<b>x</b>", std::nullopt, true},
-        ComponentsCase{"vorn:/a/../b/./c", "vorn", std::nullopt, "/b/c", std::nullopt, false}));
+        {"VORN-Agenda://Event/42", "vorn-agenda", "Event", "/42", std::nullopt, false},
+        {"vorn-agenda:open?id=3", "vorn-agenda", std::nullopt, "open", "id=3", true},
+        {"about:blank", "about", std::nullopt, "blank", std::nullopt, true},
+        {"mailto:Someone@Example.com?subject=Hi there", "mailto", std::nullopt, "Someone@Example.com",
+         "subject=Hi%20there", true},
+        {"tel:+33 1 23", "tel", std::nullopt, "+33 1 23", std::nullopt, true},
+        {"data:text/html,<b>x</b>", "data", std::nullopt, "text/html,<b>x</b>", std::nullopt, true},
+        {"vorn:/a/../b/./c", "vorn", std::nullopt, "/b/c", std::nullopt, false},
+    };
+    for (const ComponentsCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        const Url url = parse_ok(c.input);
+        EXPECT_EQ(url.scheme(), c.scheme);
+        EXPECT_EQ(url.host(), c.host);
+        EXPECT_EQ(url.path(), c.path);
+        EXPECT_EQ(url.query(), c.query);
+        EXPECT_EQ(url.has_opaque_path(), c.opaque_path);
+        EXPECT_FALSE(url.is_special());
+        EXPECT_EQ(url.origin().serialize(), "null");
+    }
+}
 
 // ---- Relative resolution as the shell uses it ----
 
@@ -226,49 +224,49 @@ struct DomainCase {
     std::optional<std::string> expected;
 };
 
-class DomainToAscii : public testing::TestWithParam<DomainCase> {};
-
-TEST_P(DomainToAscii, FollowsUts46AsTheUrlStandardRunsIt) {
-    EXPECT_EQ(domain_to_ascii(GetParam().input), GetParam().expected) << GetParam().input;
+TEST(DomainToAscii, FollowsUts46AsTheUrlStandardRunsIt) {
+    const DomainCase cases[] = {
+        {"ExAmple.COM", "example.com"},
+        {"fa\xC3\x9F.de", "xn--fa-hia.de"},  // non-transitional: ß stays
+        {"XN--N3H", "xn--n3h"},
+        {"a\xE3\x80\x82" "b", "a.b"},  // U+3002 separates labels
+        {"a..b.", "a..b."},
+        // Hyphens anywhere (CheckHyphens is off), ASCII or not.
+        {"ab--c", "ab--c"},
+        {"-a-", "-a-"},
+        {"fa\xC3\x9F-", "xn--fa--6ka"},
+        {"-\xE2\x98\x83-", "xn-----fsx"},
+        // Symbols UTS 46 allows although IDNA2008 does not.
+        {"\xE2\x98\x83.net", "xn--n3h.net"},
+        {"\xD7\x90\xE2\x98\x83\xD7\x91", "xn--4dbc938v"},
+        // ... next to deviation characters, which stay.
+        {"\xC3\x9F\xE2\x98\x83", "xn--zca031q"},
+        {"\xE2\x98\x83-\xC3\x9F", "xn----qfa636z"},
+        // ... with joiners checked: ZWJ only after a virama.
+        {"\xE2\x98\x83\xE2\x80\x8D", std::nullopt},
+        {"\xE0\xA4\x95\xE0\xA5\x8D\xE2\x80\x8D\xE2\x98\x83", "xn--11b6iy14eoof"},
+        // ASCII punctuation is allowed without the STD3 rules.
+        {"\xC3\xA9,", "xn--,-9fa"},
+        // ... still under the Bidi rules: an RTL label must not end in a symbol.
+        {"\xD7\x90\xE2\x98\x83", std::nullopt},
+        {"\xD7\x90\xD7\x91--\xD7\x92", "xn-----uldeh"},
+        {"\xD7\x90\xD7\x91-", std::nullopt},
+        // A leading combining mark, even one IDNA2008 disallows.
+        {"\xE2\x83\x90" "a", std::nullopt},
+        {"a\xE2\x83\x90", "xn--a-zrn"},
+        // Invalid or pointless Punycode.
+        {"xn--pokxncvks", std::nullopt},
+        {"xn--", std::nullopt},
+        {"xn--abc-", std::nullopt},
+        {"\xEF\xB7\x90zyx.com", std::nullopt},  // U+FDD0 is disallowed
+        {"\xC2\xAD", std::nullopt},  // ignored code points only: empty result
+        {"", std::nullopt},
+    };
+    for (const DomainCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(domain_to_ascii(c.input), c.expected);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Url, DomainToAscii,
-    testing::Values(DomainCase{"ExAmple.COM", "example.com"},
-                    DomainCase{"fa\xC3\x9F.de", "xn--fa-hia.de"},  // non-transitional: ß stays
-                    DomainCase{"XN--N3H", "xn--n3h"},
-                    DomainCase{"a\xE3\x80\x82" "b", "a.b"},  // U+3002 separates labels
-                    DomainCase{"a..b.", "a..b."},
-                    // Hyphens anywhere (CheckHyphens is off), ASCII or not.
-                    DomainCase{"ab--c", "ab--c"},
-                    DomainCase{"-a-", "-a-"},
-                    DomainCase{"fa\xC3\x9F-", "xn--fa--6ka"},
-                    DomainCase{"-\xE2\x98\x83-", "xn-----fsx"},
-                    // Symbols UTS 46 allows although IDNA2008 does not.
-                    DomainCase{"\xE2\x98\x83.net", "xn--n3h.net"},
-                    DomainCase{"\xD7\x90\xE2\x98\x83\xD7\x91", "xn--4dbc938v"},
-                    // ... next to deviation characters, which stay.
-                    DomainCase{"\xC3\x9F\xE2\x98\x83", "xn--zca031q"},
-                    DomainCase{"\xE2\x98\x83-\xC3\x9F", "xn----qfa636z"},
-                    // ... with joiners checked: ZWJ only after a virama.
-                    DomainCase{"\xE2\x98\x83\xE2\x80\x8D", std::nullopt},
-                    DomainCase{"\xE0\xA4\x95\xE0\xA5\x8D\xE2\x80\x8D\xE2\x98\x83", "xn--11b6iy14eoof"},
-                    // ASCII punctuation is allowed without the STD3 rules.
-                    DomainCase{"\xC3\xA9,", "xn--,-9fa"},
-                    // ... still under the Bidi rules: an RTL label must not end in a symbol.
-                    DomainCase{"\xD7\x90\xE2\x98\x83", std::nullopt},
-                    DomainCase{"\xD7\x90\xD7\x91--\xD7\x92", "xn-----uldeh"},
-                    DomainCase{"\xD7\x90\xD7\x91-", std::nullopt},
-                    // A leading combining mark, even one IDNA2008 disallows.
-                    DomainCase{"\xE2\x83\x90" "a", std::nullopt},
-                    DomainCase{"a\xE2\x83\x90", "xn--a-zrn"},
-                    // Invalid or pointless Punycode.
-                    DomainCase{"xn--pokxncvks", std::nullopt},
-                    DomainCase{"xn--", std::nullopt},
-                    DomainCase{"xn--abc-", std::nullopt},
-                    DomainCase{"\xEF\xB7\x90zyx.com", std::nullopt},  // U+FDD0 is disallowed
-                    DomainCase{"\xC2\xAD", std::nullopt},  // ignored code points only: empty result
-                    DomainCase{"", std::nullopt}));
 
 TEST(DomainToAsciiStrict, AddsStd3RulesAndDnsLengths) {
     EXPECT_EQ(domain_to_ascii("a_b.com"), "a_b.com");

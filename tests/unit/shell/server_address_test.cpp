@@ -48,9 +48,10 @@ const Accepted ACCEPTED[] = {
 
 TEST(NormalizeServerUrl, Accepted) {
     for (const auto& c : ACCEPTED) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
         const auto url = normalize_server_url(c.typed);
-        ASSERT_TRUE(url.ok()) << testing::PrintToString(std::string(c.typed)) << ": " << url.error();
-        EXPECT_EQ(url->href(), c.key) << testing::PrintToString(std::string(c.typed));
+        ASSERT_TRUE(url.ok()) << url.error();
+        EXPECT_EQ(url->href(), c.key);
         EXPECT_EQ(url->path(), "/");
     }
 }
@@ -89,9 +90,10 @@ TEST(NormalizeServerUrl, Refused) {
         {"256.256.256.256", INVALID},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
         const auto url = normalize_server_url(c.typed);
-        ASSERT_FALSE(url.ok()) << testing::PrintToString(std::string(c.typed)) << " gave " << url->href();
-        EXPECT_EQ(url.error(), c.error) << testing::PrintToString(std::string(c.typed));
+        ASSERT_FALSE(url.ok()) << "gave " << url->href();
+        EXPECT_EQ(url.error(), c.error);
     }
 }
 
@@ -108,8 +110,9 @@ TEST(HostLabel, HostAndExplicitPort) {
         {"\u00E9cole.example", "xn--cole-9oa.example"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         const auto url = normalize_server_url(c.typed);
-        ASSERT_TRUE(url.ok()) << c.typed;
+        ASSERT_TRUE(url.ok());
         EXPECT_EQ(host_label(*url), c.label);
     }
     // Without a host, the whole address.
@@ -119,7 +122,10 @@ TEST(HostLabel, HostAndExplicitPort) {
 }
 
 TEST(IsCanonicalUrl, EveryProducedKeyIsCanonical) {
-    for (const auto& c : ACCEPTED) EXPECT_TRUE(is_canonical_url(c.key)) << c.key;
+    for (const auto& c : ACCEPTED) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(is_canonical_url(c.key));
+    }
 }
 
 TEST(IsCanonicalUrl, OtherTextsAreNot) {
@@ -128,7 +134,8 @@ TEST(IsCanonicalUrl, OtherTextsAreNot) {
              "https://vorn.example/agenda", "https://vorn.example:443/", "https://vorn.example", "vorn.example",
              "http://vorn.example/", "https://[0::1]/", "https://\u00E9cole.example/", "https://vorn.example/?", "",
          }) {
-        EXPECT_FALSE(is_canonical_url(text)) << text;
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(is_canonical_url(text));
     }
 }
 

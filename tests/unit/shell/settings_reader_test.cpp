@@ -25,89 +25,89 @@ struct ValidCase {
     Settings expected;
 };
 
-std::vector<ValidCase> valid_cases() {
-    std::vector<ValidCase> cases;
-    const auto with = [](auto change) {
-        Settings s = read_version0();
-        change(s);
-        return s;
-    };
-
-    cases.push_back({"empty object takes every default, version 0", "{}", read_version0()});
-    cases.push_back({"array form stopping after auto_open", R"([1, "https://a.example/", false])",
-                     with([](Settings& s) {
-                         s.version = 1;
-                         s.active = "https://a.example/";
-                         s.auto_open = false;
-                     })});
-    cases.push_back({"empty array form", "[]", read_version0()});
-    cases.push_back({"full array form, nested records as arrays",
-                     R"([7, "", true, [["https://a/", "A", 1, 2, 3], ["https://b/"]], [1000, 700.5, true, 1.25]])",
-                     with([](Settings& s) {
-                         s.version = 7;
-                         s.servers = {profile("https://a/", "A", 1, 2, 3), profile("https://b/")};
-                         s.window = {1000, 700.5, true, 1.25};
-                     })});
-    cases.push_back({"members in any order",
-                     R"({"window":{"zoom":0.75,"height":640,"width":860},"servers":[],"auto_open":true,"version":1})",
-                     with([](Settings& s) {
-                         s.version = 1;
-                         s.window = {860, 640, false, 0.75};
-                     })});
-    cases.push_back({"window with only width and height", R"({"window":{"width":1200,"height":800}})",
-                     with([](Settings& s) { s.window = {1200, 800, false, 1.0}; })});
-    cases.push_back({"window array with only width and height", R"({"window":[1200,800]})",
-                     with([](Settings& s) { s.window = {1200, 800, false, 1.0}; })});
-    cases.push_back({"floating-point members accept any JSON number",
-                     R"({"window":{"width":-5,"height":1.5E+2,"zoom":-0,"maximized":false}})",
-                     with([](Settings& s) { s.window = {-5, 150, false, 0.0}; })});
-    cases.push_back({"floating-point members accept a 64-bit integer and an exponent",
-                     R"({"window":{"width":18446744073709551615,"height":1e3,"zoom":1e-400}})",
-                     with([](Settings& s) { s.window = {18446744073709551615.0, 1000, false, 0.0}; })});
-    cases.push_back({"profile in object form with label and counters at their limits",
-                     R"({"servers":[{"last_opened":18446744073709551615,"url":"https://a/","last_ok":0,)"
-                     R"("label":"Lyc\u00e9e \"Nord\"\n","last_latency_ms":12}]})",
-                     with([](Settings& s) {
-                         s.servers = {profile("https://a/", "Lycée \"Nord\"\n", 0, 12, 18446744073709551615u)};
-                     })});
-    cases.push_back({"largest version", R"({"version":4294967295})",
-                     with([](Settings& s) { s.version = 4294967295u; })});
-    cases.push_back({"unknown members at every level, whatever they hold, even repeated",
-                     R"({"extra":null,"extra":[1,{"a":[null,true]},"x"],"servers":[{"url":"https://a/","x":{}, "x":-1.5}],)"
-                     R"("window":{"width":1,"height":2,"note":"z","note":null},"":0})",
-                     with([](Settings& s) {
-                         s.servers = {profile("https://a/")};
-                         s.window = {1, 2, false, 1.0};
-                     })});
-    cases.push_back({"escaped key names match", R"({"vers\u0069on":3,"auto\u005fopen":false})", with([](Settings& s) {
-                         s.version = 3;
-                         s.auto_open = false;
-                     })});
-    cases.push_back({"entries sharing a url are kept", R"({"servers":[{"url":"https://a/"},{"url":"https://a/"}]})",
-                     with([](Settings& s) { s.servers = {profile("https://a/"), profile("https://a/")}; })});
-    cases.push_back({"the reader does not check the form of addresses", R"({"active":"x","servers":[{"url":""}]})",
-                     with([](Settings& s) {
-                         s.active = "x";
-                         s.servers = {profile("")};
-                     })});
-    cases.push_back({"JSON white space around every token and after the value",
-                     " \t\r\n{ \"version\" :\n1 , \"servers\"\t:[ ] }\r\n \t", with([](Settings& s) { s.version = 1; })});
-    cases.push_back({"unknown members nested 60 deep",
-                     "{\"deep\":" + std::string(60, '[') + std::string(60, ']') + "}", read_version0()});
-    cases.push_back({"escaped characters and accented letters in strings",
-                     R"({"active":"\u00e9\u20ac\ud83d\ude00\/\t","servers":[{"url":"https://a/","label":"élève"}]})",
-                     with([](Settings& s) {
-                         s.active = "é€\U0001F600/\t";
-                         s.servers = {profile("https://a/", "élève")};
-                     })});
-    return cases;
+// A version-0 document's settings with `change` made to them.
+template <typename Change>
+Settings with(Change change) {
+    Settings s = read_version0();
+    change(s);
+    return s;
 }
 
 TEST(ReadSettings, ValidDocuments) {
-    for (const auto& c : valid_cases()) {
+    const ValidCase cases[] = {
+        {"empty object takes every default, version 0", "{}", read_version0()},
+        {"array form stopping after auto_open", R"([1, "https://a.example/", false])",
+         with([](Settings& s) {
+             s.version = 1;
+             s.active = "https://a.example/";
+             s.auto_open = false;
+         })},
+        {"empty array form", "[]", read_version0()},
+        {"full array form, nested records as arrays",
+         R"([7, "", true, [["https://a/", "A", 1, 2, 3], ["https://b/"]], [1000, 700.5, true, 1.25]])",
+         with([](Settings& s) {
+             s.version = 7;
+             s.servers = {profile("https://a/", "A", 1, 2, 3), profile("https://b/")};
+             s.window = {1000, 700.5, true, 1.25};
+         })},
+        {"members in any order",
+         R"({"window":{"zoom":0.75,"height":640,"width":860},"servers":[],"auto_open":true,"version":1})",
+         with([](Settings& s) {
+             s.version = 1;
+             s.window = {860, 640, false, 0.75};
+         })},
+        {"window with only width and height", R"({"window":{"width":1200,"height":800}})",
+         with([](Settings& s) { s.window = {1200, 800, false, 1.0}; })},
+        {"window array with only width and height", R"({"window":[1200,800]})",
+         with([](Settings& s) { s.window = {1200, 800, false, 1.0}; })},
+        {"floating-point members accept any JSON number",
+         R"({"window":{"width":-5,"height":1.5E+2,"zoom":-0,"maximized":false}})",
+         with([](Settings& s) { s.window = {-5, 150, false, 0.0}; })},
+        {"floating-point members accept a 64-bit integer and an exponent",
+         R"({"window":{"width":18446744073709551615,"height":1e3,"zoom":1e-400}})",
+         with([](Settings& s) { s.window = {18446744073709551615.0, 1000, false, 0.0}; })},
+        {"profile in object form with label and counters at their limits",
+         R"({"servers":[{"last_opened":18446744073709551615,"url":"https://a/","last_ok":0,)"
+         R"("label":"Lyc\u00e9e \"Nord\"\n","last_latency_ms":12}]})",
+         with([](Settings& s) {
+             s.servers = {profile("https://a/", "Lycée \"Nord\"\n", 0, 12, 18446744073709551615u)};
+         })},
+        {"largest version", R"({"version":4294967295})",
+         with([](Settings& s) { s.version = 4294967295u; })},
+        {"unknown members at every level, whatever they hold, even repeated",
+         R"({"extra":null,"extra":[1,{"a":[null,true]},"x"],"servers":[{"url":"https://a/","x":{}, "x":-1.5}],)"
+         R"("window":{"width":1,"height":2,"note":"z","note":null},"":0})",
+         with([](Settings& s) {
+             s.servers = {profile("https://a/")};
+             s.window = {1, 2, false, 1.0};
+         })},
+        {"escaped key names match", R"({"vers\u0069on":3,"auto\u005fopen":false})", with([](Settings& s) {
+             s.version = 3;
+             s.auto_open = false;
+         })},
+        {"entries sharing a url are kept", R"({"servers":[{"url":"https://a/"},{"url":"https://a/"}]})",
+         with([](Settings& s) { s.servers = {profile("https://a/"), profile("https://a/")}; })},
+        {"the reader does not check the form of addresses", R"({"active":"x","servers":[{"url":""}]})",
+         with([](Settings& s) {
+             s.active = "x";
+             s.servers = {profile("")};
+         })},
+        {"JSON white space around every token and after the value",
+         " \t\r\n{ \"version\" :\n1 , \"servers\"\t:[ ] }\r\n \t", with([](Settings& s) { s.version = 1; })},
+        {"unknown members nested 60 deep",
+         "{\"deep\":" + std::string(60, '[') + std::string(60, ']') + "}", read_version0()},
+        {"escaped characters and accented letters in strings",
+         R"({"active":"\u00e9\u20ac\ud83d\ude00\/\t","servers":[{"url":"https://a/","label":"élève"}]})",
+         with([](Settings& s) {
+             s.active = "é€\U0001F600/\t";
+             s.servers = {profile("https://a/", "élève")};
+         })},
+    };
+    for (const ValidCase& c : cases) {
+        SCOPED_TRACE(c.name);
         const auto read = read_settings(c.text);
-        ASSERT_TRUE(read.has_value()) << c.name;
-        EXPECT_EQ(*read, c.expected) << c.name;
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, c.expected);
     }
 }
 
@@ -115,12 +115,13 @@ TEST(ReadSettings, ValidDocuments) {
 // next save writes it as such.
 TEST(ReadSettings, MinusZeroIsNegativeZeroInEveryForm) {
     for (const char* text : {R"({"window":{"width":-0,"height":-0.0,"zoom":-0e5}})", R"({"window":[-0,-0.0,false,-0]})"}) {
+        SCOPED_TRACE(text);
         const auto read = read_settings(text);
-        ASSERT_TRUE(read) << text;
-        EXPECT_TRUE(std::signbit(read->window.width)) << text;
-        EXPECT_TRUE(std::signbit(read->window.height)) << text;
-        EXPECT_TRUE(std::signbit(read->window.zoom)) << text;
-        EXPECT_NE(write_settings_text(*read).find("\"width\": -0.0,\n"), std::string::npos) << text;
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(std::signbit(read->window.width));
+        EXPECT_TRUE(std::signbit(read->window.height));
+        EXPECT_TRUE(std::signbit(read->window.zoom));
+        EXPECT_NE(write_settings_text(*read).find("\"width\": -0.0,\n"), std::string::npos);
     }
     // A plain 0 stays positive.
     const auto zero = read_settings(R"({"window":{"width":0,"height":0.0}})");
@@ -233,7 +234,8 @@ TEST(ReadSettings, InvalidDocuments) {
         {"unterminated deep nesting", std::string(100000, '[')},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(read_settings(c.text).has_value()) << c.name;
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(read_settings(c.text).has_value());
     }
 }
 

@@ -89,23 +89,22 @@ std::optional<std::vector<std::string>> launcher_arguments(const std::string& va
     return args;
 }
 
-class ExecArgumentTest : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(ExecArgumentTest, ReadsBackAsExactlyThePathThenTheLink) {
-    const std::string path = GetParam();
-    auto argument = desktop_exec_argument(path);
-    ASSERT_TRUE(argument);
-    auto args = launcher_arguments(*argument + " %u");
-    ASSERT_TRUE(args) << *argument;
-    EXPECT_EQ(*args, (std::vector<std::string>{path, "%u"})) << *argument;
+TEST(ExecArgument, OddPathsReadBackAsExactlyThePathThenTheLink) {
+    const char* const paths[] = {
+        "/usr/bin/vorn-agenda", "/opt/VORN Agenda/bin/vorn-agenda", "/home/o\"brien/vorn-agenda",
+        "/tmp/a\\b/vorn", "/tmp/$HOME/vorn", "/tmp/`id`/vorn", "/tmp/50%u/vorn", "/tmp/%%f/vorn",
+        "/tmp/x\" \"--inject/vorn", "/tmp/x\\\" --inject \\\"/vorn", "/tmp/it's;|&<>*?#~()/vorn",
+        "/home/josé/Documents/vorn",
+    };
+    for (const std::string path : paths) {
+        SCOPED_TRACE(path);
+        auto argument = desktop_exec_argument(path);
+        ASSERT_TRUE(argument);
+        auto args = launcher_arguments(*argument + " %u");
+        ASSERT_TRUE(args) << *argument;
+        EXPECT_EQ(*args, (std::vector<std::string>{path, "%u"})) << *argument;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(OddPaths, ExecArgumentTest,
-                         ::testing::Values("/usr/bin/vorn-agenda", "/opt/VORN Agenda/bin/vorn-agenda",
-                                           "/home/o\"brien/vorn-agenda", "/tmp/a\\b/vorn", "/tmp/$HOME/vorn",
-                                           "/tmp/`id`/vorn", "/tmp/50%u/vorn", "/tmp/%%f/vorn",
-                                           "/tmp/x\" \"--inject/vorn", "/tmp/x\\\" --inject \\\"/vorn",
-                                           "/tmp/it's;|&<>*?#~()/vorn", "/home/josé/Documents/vorn"));
 
 TEST(ExecArgument, ExactForms) {
     EXPECT_EQ(desktop_exec_argument("/usr/bin/vorn-agenda"), "\"/usr/bin/vorn-agenda\"");
@@ -142,50 +141,48 @@ struct ListCase {
     const char* after;
 };
 
-class MimeappsTest : public ::testing::TestWithParam<ListCase> {};
-
-TEST_P(MimeappsTest, SetsOnlyOurDefault) {
-    EXPECT_EQ(with_default_scheme_handler(GetParam().before), GetParam().after);
-    // Applying it again changes nothing.
-    EXPECT_EQ(with_default_scheme_handler(GetParam().after), GetParam().after);
+TEST(Mimeapps, SetsOnlyOurDefault) {
+    const ListCase cases[] = {
+        {"Empty", "", "[Default Applications]\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"},
+        {"OtherGroupsOnly", "[Added Associations]\ntext/html=firefox.desktop;\n",
+         "[Added Associations]\ntext/html=firefox.desktop;\n\n[Default Applications]\n"
+         "x-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"},
+        {"InsertedAtTheEndOfTheGroupsEntries",
+         "# mine\n[Default Applications]\ntext/html=firefox.desktop\n\n# next\n[Removed Associations]\n"
+         "image/png=gimp.desktop;\n",
+         "# mine\n[Default Applications]\ntext/html=firefox.desktop\n"
+         "x-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n\n# next\n[Removed Associations]\n"
+         "image/png=gimp.desktop;\n"},
+        {"EmptyGroup", "[Default Applications]\n[Added Associations]\nx=y\n",
+         "[Default Applications]\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"
+         "[Added Associations]\nx=y\n"},
+        {"ReplacedInPlace",
+         "[Default Applications]\na=1\nx-scheme-handler/vorn-agenda = old.desktop\nb=2\n",
+         "[Default Applications]\na=1\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\nb=2\n"},
+        {"RepeatedKeyKeptOnce",
+         "[Default Applications]\nx-scheme-handler/vorn-agenda=a.desktop\nc=3\n"
+         "x-scheme-handler/vorn-agenda=b.desktop\n",
+         "[Default Applications]\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\nc=3\n"},
+        {"SameKeyInOtherGroupsKept",
+         "[Added Associations]\nx-scheme-handler/vorn-agenda=other.desktop;\n",
+         "[Added Associations]\nx-scheme-handler/vorn-agenda=other.desktop;\n\n[Default Applications]\n"
+         "x-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"},
+        {"LookalikeKeysKept",
+         "[Default Applications]\nx-scheme-handler/vorn-agenda2=z.desktop\n"
+         "# x-scheme-handler/vorn-agenda=commented.desktop\n",
+         "[Default Applications]\nx-scheme-handler/vorn-agenda2=z.desktop\n"
+         "x-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"
+         "# x-scheme-handler/vorn-agenda=commented.desktop\n"},
+        {"NoFinalLineBreak", "[Default Applications]\ntext/html=f.desktop",
+         "[Default Applications]\ntext/html=f.desktop\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(with_default_scheme_handler(c.before), c.after);
+        // Applying it again changes nothing.
+        EXPECT_EQ(with_default_scheme_handler(c.after), c.after);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Lists, MimeappsTest,
-    ::testing::Values(
-        ListCase{"Empty", "", "[Default Applications]\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"},
-        ListCase{"OtherGroupsOnly", "[Added Associations]\ntext/html=firefox.desktop;\n",
-                 "[Added Associations]\ntext/html=firefox.desktop;\n\n[Default Applications]\n"
-                 "x-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"},
-        ListCase{"InsertedAtTheEndOfTheGroupsEntries",
-                 "# mine\n[Default Applications]\ntext/html=firefox.desktop\n\n# next\n[Removed Associations]\n"
-                 "image/png=gimp.desktop;\n",
-                 "# mine\n[Default Applications]\ntext/html=firefox.desktop\n"
-                 "x-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n\n# next\n[Removed Associations]\n"
-                 "image/png=gimp.desktop;\n"},
-        ListCase{"EmptyGroup", "[Default Applications]\n[Added Associations]\nx=y\n",
-                 "[Default Applications]\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"
-                 "[Added Associations]\nx=y\n"},
-        ListCase{"ReplacedInPlace",
-                 "[Default Applications]\na=1\nx-scheme-handler/vorn-agenda = old.desktop\nb=2\n",
-                 "[Default Applications]\na=1\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\nb=2\n"},
-        ListCase{"RepeatedKeyKeptOnce",
-                 "[Default Applications]\nx-scheme-handler/vorn-agenda=a.desktop\nc=3\n"
-                 "x-scheme-handler/vorn-agenda=b.desktop\n",
-                 "[Default Applications]\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\nc=3\n"},
-        ListCase{"SameKeyInOtherGroupsKept",
-                 "[Added Associations]\nx-scheme-handler/vorn-agenda=other.desktop;\n",
-                 "[Added Associations]\nx-scheme-handler/vorn-agenda=other.desktop;\n\n[Default Applications]\n"
-                 "x-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"},
-        ListCase{"LookalikeKeysKept",
-                 "[Default Applications]\nx-scheme-handler/vorn-agenda2=z.desktop\n"
-                 "# x-scheme-handler/vorn-agenda=commented.desktop\n",
-                 "[Default Applications]\nx-scheme-handler/vorn-agenda2=z.desktop\n"
-                 "x-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"
-                 "# x-scheme-handler/vorn-agenda=commented.desktop\n"},
-        ListCase{"NoFinalLineBreak", "[Default Applications]\ntext/html=f.desktop",
-                 "[Default Applications]\ntext/html=f.desktop\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"}),
-    [](const ::testing::TestParamInfo<ListCase>& param) { return std::string(param.param.name); });
 
 class RegistrationFilesTest : public ::testing::Test {
 protected:

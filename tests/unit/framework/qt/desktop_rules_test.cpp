@@ -42,7 +42,10 @@ TEST(AcceleratorTest, FrameworkNotationToQtText) {
         {"Ctrl+F01", std::nullopt},
         {"Ctrl+é", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(fw::accelerator_to_portable_text(c.accelerator), c.text) << c.accelerator;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.accelerator);
+        EXPECT_EQ(fw::accelerator_to_portable_text(c.accelerator), c.text);
+    }
 }
 
 TEST(NotificationMarkupTest, EscapesTheFiveMarkupCharacters) {

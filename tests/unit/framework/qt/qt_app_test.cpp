@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -27,7 +28,7 @@ struct SetupCase {
 
 TEST(QtAppTest, ASetupThatThrowsFailsTheSetupInsteadOfEndingTheProcess) {
     qt_app();
-    const std::vector<SetupCase> cases = {
+    const SetupCase cases[] = {
         {"std::exception", [](fw::App&) -> core::Status { throw std::runtime_error("dossier absent"); }, "dossier absent"},
         {"anything else", [](fw::App&) -> core::Status { throw 7; }, "erreur inattendue"},
         {"a failure", [](fw::App&) -> core::Status { return core::fail("non"); }, "non"},
