@@ -1,5 +1,5 @@
 #pragma once
-// URL parsing and serialisation by the WHATWG URL Standard.
+// URL parsing and serialisation by the URL Standard (https://url.spec.whatwg.org/).
 
 #include <cstdint>
 #include <optional>
@@ -89,10 +89,11 @@ std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::stri
 // application/x-www-form-urlencoded serialisation of one name or value.
 std::string form_urlencode(std::string_view text);
 
-// Domain to ASCII (UTS 46, non-transitional) as the host parser uses it.
-// Departs from UTS 46 only where libidn2 cannot follow: a non-ASCII label whose
-// ASCII form would exceed 63 octets is refused, and the Bidi rules are applied
-// label by label.
+// https://url.spec.whatwg.org/#concept-domain-to-ascii, but for the forbidden
+// domain code point check, which the host parser makes.
+// NOTE: Departs from it only where libidn2 cannot follow: a non-ASCII label
+// whose ASCII form would exceed 63 octets is refused, and the Bidi rules are
+// applied label by label.
 std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict = false);
 
 }  // namespace vorn::core

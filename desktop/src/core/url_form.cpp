@@ -19,24 +19,27 @@ std::string decode_form_part(std::string_view part) {
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#concept-urlencoded-parser
 std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view input) {
     std::vector<std::pair<std::string, std::string>> pairs;
     std::size_t start = 0;
     while (start <= input.size()) {
         std::size_t end = input.find('&', start);
         if (end == std::string_view::npos) end = input.size();
-        const std::string_view piece = input.substr(start, end - start);
+        const std::string_view bytes = input.substr(start, end - start);
         start = end + 1;
-        if (piece.empty()) continue;
-        const std::size_t equals = piece.find('=');
-        const std::string_view name = piece.substr(0, equals);
+        if (bytes.empty()) continue;
+        const std::size_t equals = bytes.find('=');
+        const std::string_view name = bytes.substr(0, equals);
         const std::string_view value =
-            equals == std::string_view::npos ? std::string_view() : piece.substr(equals + 1);
+            equals == std::string_view::npos ? std::string_view() : bytes.substr(equals + 1);
         pairs.emplace_back(decode_form_part(name), decode_form_part(value));
     }
     return pairs;
 }
 
+// One name or value as https://url.spec.whatwg.org/#concept-urlencoded-serializer
+// encodes it; the caller joins them with '=' and '&'.
 std::string form_urlencode(std::string_view text) {
     std::string out;
     out.reserve(text.size());

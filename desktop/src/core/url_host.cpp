@@ -7,6 +7,7 @@
 namespace vorn::core::url_detail {
 namespace {
 
+// https://url.spec.whatwg.org/#forbidden-host-code-point
 bool is_forbidden_host_code_point(char32_t c) {
     switch (c) {
         case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
@@ -17,10 +18,13 @@ bool is_forbidden_host_code_point(char32_t c) {
     }
 }
 
+// https://url.spec.whatwg.org/#forbidden-domain-code-point
 bool is_forbidden_domain_code_point(char32_t c) {
     return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
 
+// https://url.spec.whatwg.org/#concept-opaque-host-parser
+// NOTE: The steps that only report validation errors are left out.
 std::optional<std::string> parse_opaque_host(std::u32string_view input) {
     std::string out;
     out.reserve(input.size());
@@ -33,6 +37,10 @@ std::optional<std::string> parse_opaque_host(std::u32string_view input) {
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#concept-host-parser
+// NOTE: The host comes back serialised
+// (https://url.spec.whatwg.org/#concept-host-serializer). The forbidden domain
+// code point check that ends domain to ASCII is made here, after it.
 std::optional<std::string> parse_host(std::u32string_view input, bool is_opaque) {
     if (!input.empty() && input.front() == '[') {
         if (input.back() != ']' || input.size() < 2) return std::nullopt;

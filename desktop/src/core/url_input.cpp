@@ -104,6 +104,9 @@ std::string to_utf8_lossy(std::string_view bytes) {
     return out;
 }
 
+// The first steps of https://url.spec.whatwg.org/#concept-basic-url-parser:
+// leading and trailing C0 control or space removed, then every ASCII tab or
+// newline. The bytes are decoded first.
 std::u32string prepare_input(std::string_view bytes) {
     std::u32string decoded;
     decoded.reserve(bytes.size());

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces shared by the URL parser's source files (not a public interface).
+// What the URL parser's source files share (not a public interface).
 
 #include <cstdint>
 #include <optional>
@@ -12,8 +12,8 @@ namespace vorn::core::url_detail {
 
 // ---- Input (url_input.cpp) ----
 
-// Bytes to code points the way a browser decodes UTF-8: each maximal invalid
-// subsequence becomes one U+FFFD (WHATWG Encoding, "UTF-8 decode without BOM").
+// Bytes to code points the way a browser decodes UTF-8 ("UTF-8 decode without
+// BOM"): each maximal invalid subsequence becomes one U+FFFD.
 std::u32string decode_utf8_lossy(std::string_view bytes);
 // Valid UTF-8 for any bytes, with the same replacement.
 std::string to_utf8_lossy(std::string_view bytes);
@@ -66,11 +66,11 @@ std::optional<std::string> parse_ipv6_serialized(std::u32string_view input);
 
 // ---- Domain labels (url_idna_label.cpp) ----
 
-// One label holding a non-ASCII code point, to ASCII by UTS 46 as the URL
-// Standard runs it (several labels when the mapping produces dots).
+// One label holding a non-ASCII code point, converted to ASCII as domain to
+// ASCII does (several labels when the mapping produces dots).
 std::optional<std::string> unicode_label_to_ascii(std::u32string_view label);
 
-// ---- Punycode (url_punycode.cpp), RFC 3492 ----
+// ---- Punycode (url_punycode.cpp) ----
 
 std::optional<std::u32string> punycode_decode(std::string_view input);
 std::optional<std::string> punycode_encode(std::u32string_view input);

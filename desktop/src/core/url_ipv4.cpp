@@ -12,6 +12,8 @@ namespace {
 // arithmetic exact below it and overflow-free above it.
 constexpr std::uint64_t saturated = std::uint64_t{1} << 40;
 
+// https://url.spec.whatwg.org/#ipv4-number-parser
+// NOTE: Without the flag that only marks a validation error.
 std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
     if (input.empty()) return std::nullopt;
     std::uint64_t radix = 10;
@@ -32,6 +34,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
     return value;
 }
 
+// Strictly splits on U+002E (.): empty parts are kept.
 std::vector<std::string_view> split_on_dots(std::string_view input) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -48,6 +51,7 @@ std::vector<std::string_view> split_on_dots(std::string_view input) {
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#ends-in-a-number-checker
 bool ends_in_number(std::string_view ascii_domain) {
     std::vector<std::string_view> parts = split_on_dots(ascii_domain);
     if (parts.back().empty()) {
@@ -63,6 +67,8 @@ bool ends_in_number(std::string_view ascii_domain) {
     return parse_ipv4_number(last).has_value();
 }
 
+// https://url.spec.whatwg.org/#concept-ipv4-parser
+// NOTE: The validation errors that do not return failure are not reported.
 std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
     std::vector<std::string_view> parts = split_on_dots(input);
     if (parts.back().empty() && parts.size() > 1) parts.pop_back();
@@ -88,6 +94,7 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
     return static_cast<std::uint32_t>(address);
 }
 
+// https://url.spec.whatwg.org/#concept-ipv4-serializer
 std::string serialize_ipv4(std::uint32_t address) {
     std::string out;
     for (int shift = 24; shift >= 0; shift -= 8) {

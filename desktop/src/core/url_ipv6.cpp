@@ -10,6 +10,7 @@ namespace {
 
 using Address = std::array<std::uint16_t, 8>;
 
+// https://url.spec.whatwg.org/#concept-ipv6-parser
 std::optional<Address> parse_ipv6(std::u32string_view input) {
     Address address{};
     std::size_t piece_index = 0;
@@ -98,8 +99,10 @@ std::optional<Address> parse_ipv6(std::u32string_view input) {
     return address;
 }
 
+// https://url.spec.whatwg.org/#concept-ipv6-serializer
+// NOTE: With the brackets that the host serializer puts around it.
 std::string serialize_ipv6(const Address& address) {
-    // The first longest run of two or more zero pieces is compressed.
+    // The first of the longest runs of two or more zero values is compressed.
     std::size_t best_start = 8;
     std::size_t best_length = 1;
     for (std::size_t i = 0; i < 8;) {

@@ -1,5 +1,9 @@
-// The basic URL parser: the state machine of the URL Standard, without the
-// state overrides of the setters (nothing here needs them).
+// https://url.spec.whatwg.org/#concept-basic-url-parser
+// The state machine of the URL Standard, one case a state in its order.
+//
+// NOTE: Without the url and state override arguments (no setter here needs
+// them) and without encoding: queries are always UTF-8. Validation errors are
+// not reported; only those that return failure are kept.
 
 #include "core/url.h"
 #include "core/url_internal.h"
@@ -35,14 +39,18 @@ enum class State {
     fragment,
 };
 
+// https://url.spec.whatwg.org/#windows-drive-letter, or with `normalized`
+// https://url.spec.whatwg.org/#normalized-windows-drive-letter
 bool is_windows_drive_letter(std::u32string_view s, bool normalized) {
     return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || (!normalized && s[1] == '|'));
 }
 
+// https://url.spec.whatwg.org/#normalized-windows-drive-letter, for a path segment
 bool is_normalized_windows_drive_letter(std::string_view s) {
     return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
 }
 
+// https://url.spec.whatwg.org/#start-with-a-windows-drive-letter
 bool starts_with_windows_drive_letter(std::u32string_view s) {
     if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2), false)) return false;
     if (s.size() == 2) return true;
@@ -50,6 +58,7 @@ bool starts_with_windows_drive_letter(std::u32string_view s) {
     return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
+// An ASCII case-insensitive match for a lower-case string.
 bool equals_ignoring_case(std::string_view a, std::string_view lowercase) {
     if (a.size() != lowercase.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -60,8 +69,10 @@ bool equals_ignoring_case(std::string_view a, std::string_view lowercase) {
     return true;
 }
 
+// https://url.spec.whatwg.org/#single-dot-path-segment
 bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ignoring_case(s, "%2e"); }
 
+// https://url.spec.whatwg.org/#double-dot-path-segment
 bool is_double_dot_segment(std::string_view s) {
     return s == ".." || equals_ignoring_case(s, ".%2e") || equals_ignoring_case(s, "%2e.") ||
            equals_ignoring_case(s, "%2e%2e");
@@ -76,26 +87,35 @@ public:
     std::optional<Url> run();
 
 private:
+    // The code point at i (c at the pointer); the EOF code point outside the input.
     char32_t at(std::ptrdiff_t i) const {
         return i >= 0 && static_cast<std::size_t>(i) < input_.size() ? input_[static_cast<std::size_t>(i)] : eof;
     }
+    // The code point substring from the pointer to the end of the input.
     std::u32string_view rest_from_pointer() const {
         const auto here = static_cast<std::size_t>(pointer_);
         return here <= input_.size() ? std::u32string_view(input_).substr(here) : std::u32string_view();
     }
+    // What ends the authority, a host, a port and a path segment: the EOF code
+    // point, '/', '?', '#', and '\\' in a special URL.
     bool is_separator(char32_t c) const {
         return c == eof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\');
     }
+    // Whether the URL is special (https://url.spec.whatwg.org/#is-special) is
+    // kept with its scheme.
     void set_scheme(std::string scheme) {
         url_.scheme_ = std::move(scheme);
         special_ = is_special_scheme(url_.scheme_);
     }
+    // https://url.spec.whatwg.org/#shorten-a-urls-path
     void shorten_path() {
         auto& path = url_.path_;
         if (url_.scheme_ == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
         if (!path.empty()) path.pop_back();
     }
     // "?" starts an empty query and "#" an empty fragment; false for any other c.
+    // NOTE: The two steps that end the relative, file, path start, path and
+    // opaque path states, merged.
     bool start_query_or_fragment(char32_t c) {
         if (c == '?') {
             url_.query_ = std::string();
@@ -108,6 +128,7 @@ private:
         }
         return true;
     }
+    // The username, password, host and port of the base.
     void copy_authority_from_base() {
         url_.username_ = base_->username_;
         url_.password_ = base_->password_;
@@ -123,6 +144,8 @@ private:
     bool special_ = false;
     State state_ = State::scheme_start;
     std::ptrdiff_t pointer_ = 0;
+    // NOTE: The Standard has one buffer; the path segment being read is kept
+    // apart, already percent-encoded.
     std::u32string buffer_;   // raw code points (scheme, authority, host, port)
     std::string segment_;     // the percent-encoded path segment being read
     bool at_sign_seen_ = false;
@@ -130,6 +153,7 @@ private:
     bool password_token_seen_ = false;
 };
 
+// Runs the state machine until a run leaves the pointer on the EOF code point.
 std::optional<Url> UrlParser::run() {
     while (true) {
         if (!step(at(pointer_))) return std::nullopt;
@@ -141,6 +165,7 @@ std::optional<Url> UrlParser::run() {
 
 bool UrlParser::step(char32_t c) {
     switch (state_) {
+        // https://url.spec.whatwg.org/#scheme-start-state
         case State::scheme_start:
             if (is_ascii_alpha(c)) {
                 buffer_.push_back(ascii_lower(c));
@@ -151,6 +176,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#scheme-state
         case State::scheme:
             if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
                 buffer_.push_back(ascii_lower(c));
@@ -177,11 +203,13 @@ bool UrlParser::step(char32_t c) {
                 }
                 return true;
             }
+            // Start over from the first code point (the loop adds 1).
             buffer_.clear();
             state_ = State::no_scheme;
             pointer_ = -1;
             return true;
 
+        // https://url.spec.whatwg.org/#no-scheme-state
         case State::no_scheme:
             if (base_ == nullptr || (base_->opaque_path_ && c != '#')) return false;
             if (base_->opaque_path_ && c == '#') {
@@ -200,6 +228,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#special-relative-or-authority-state
         case State::special_relative_or_authority:
             if (c == '/' && at(pointer_ + 1) == '/') {
                 state_ = State::special_authority_ignore_slashes;
@@ -210,6 +239,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#path-or-authority-state
         case State::path_or_authority:
             if (c == '/') {
                 state_ = State::authority;
@@ -219,6 +249,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#relative-state
         case State::relative:
             set_scheme(base_->scheme_);
             if (c == '/' || (special_ && c == '\\')) {
@@ -236,6 +267,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#relative-slash-state
         case State::relative_slash:
             if (special_ && (c == '/' || c == '\\')) {
                 state_ = State::special_authority_ignore_slashes;
@@ -248,6 +280,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#special-authority-slashes-state
         case State::special_authority_slashes:
             if (c == '/' && at(pointer_ + 1) == '/') {
                 ++pointer_;
@@ -257,6 +290,7 @@ bool UrlParser::step(char32_t c) {
             state_ = State::special_authority_ignore_slashes;
             return true;
 
+        // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
         case State::special_authority_ignore_slashes:
             if (c != '/' && c != '\\') {
                 state_ = State::authority;
@@ -264,6 +298,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#authority-state
         case State::authority:
             if (c == '@') {
                 if (at_sign_seen_) buffer_.insert(0, U"%40");
@@ -287,6 +322,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#host-state
         case State::host:
             if (c == ':' && !inside_brackets_) {
                 if (buffer_.empty()) return false;
@@ -310,6 +346,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#port-state
         case State::port:
             if (is_ascii_digit(c)) {
                 buffer_.push_back(c);
@@ -317,6 +354,8 @@ bool UrlParser::step(char32_t c) {
             }
             if (is_separator(c)) {
                 if (!buffer_.empty()) {
+                    // NOTE: Refused as soon as the value read so far exceeds
+                    // 65535, which also keeps it from overflowing.
                     std::uint32_t port = 0;
                     for (char32_t digit : buffer_) {
                         port = port * 10 + (digit - '0');
@@ -336,6 +375,7 @@ bool UrlParser::step(char32_t c) {
             }
             return false;
 
+        // https://url.spec.whatwg.org/#file-state
         case State::file:
             set_scheme("file");
             url_.host_ = std::string();
@@ -361,6 +401,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#file-slash-state
         case State::file_slash:
             if (c == '/' || c == '\\') {
                 state_ = State::file_host;
@@ -377,6 +418,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#file-host-state
         case State::file_host:
             if (c == eof || c == '/' || c == '\\' || c == '?' || c == '#') {
                 --pointer_;
@@ -399,6 +441,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#path-start-state
         case State::path_start:
             if (special_) {
                 state_ = State::path;
@@ -409,6 +452,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#path-state
         case State::path:
             if (!buffer_.empty()) {
                 // Left by the file host state: a drive letter read as a host.
@@ -423,6 +467,8 @@ bool UrlParser::step(char32_t c) {
                 } else if (is_single_dot_segment(segment_)) {
                     if (!slash) url_.path_.emplace_back();
                 } else {
+                    // NOTE: The Windows drive letter test runs on the encoded
+                    // segment: none of its code points is in the path set.
                     if (url_.scheme_ == "file" && url_.path_.empty() && segment_.size() == 2 &&
                         is_ascii_alpha(static_cast<unsigned char>(segment_[0])) &&
                         (segment_[1] == ':' || segment_[1] == '|')) {
@@ -437,13 +483,20 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
         case State::opaque_path:
+            // NOTE: A space is kept as is, also before '?' or '#' where the
+            // Standard now writes "%20": the web-platform-tests data in
+            // tests/data still expects the space.
             if (!start_query_or_fragment(c) && c != eof) {
                 percent_encode(url_.path_[0], c, EncodeSet::c0_control);
             }
             return true;
 
+        // https://url.spec.whatwg.org/#query-state
         case State::query:
+            // NOTE: With UTF-8 the only encoding, each code point is encoded as
+            // it comes instead of through a buffer at the end.
             if (c == '#') {
                 url_.fragment_ = std::string();
                 state_ = State::fragment;
@@ -452,6 +505,7 @@ bool UrlParser::step(char32_t c) {
             }
             return true;
 
+        // https://url.spec.whatwg.org/#fragment-state
         case State::fragment:
             if (c != eof) percent_encode(*url_.fragment_, c, EncodeSet::fragment);
             return true;
@@ -459,6 +513,8 @@ bool UrlParser::step(char32_t c) {
     return true;
 }
 
+// NOTE: prepare_input() runs the first steps of the basic URL parser (leading
+// and trailing C0 control or space, then ASCII tab or newline, removed).
 std::optional<Url> Url::parse(std::string_view input, const Url* base) {
     UrlParser parser(url_detail::prepare_input(input), base);
     return parser.run();

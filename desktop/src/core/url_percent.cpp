@@ -1,4 +1,5 @@
-// Percent-encode sets, percent-encoding and percent-decoding.
+// Percent-encoded bytes (https://url.spec.whatwg.org/#percent-encoded-bytes):
+// the percent-encode sets, percent-encoding and percent-decoding.
 
 #include <array>
 
@@ -9,8 +10,11 @@ namespace {
 
 using AsciiSet = std::array<bool, 128>;
 
-// The sets nest: each one below adds code points to the one before it.
-// Every code point above U+007E is in all of them.
+// Each set is written out whole over ASCII; the C0 controls, U+007F and every
+// code point above U+007E are in all of them. They nest as the Standard builds
+// them: C0 control ⊂ fragment; C0 control ⊂ query ⊂ special-query; and
+// query ⊂ path ⊂ userinfo ⊂ component ⊂ application/x-www-form-urlencoded.
+// Fragment and query overlap without nesting, as do special-query and path.
 constexpr AsciiSet make_set(EncodeSet set) {
     AsciiSet s{};
     for (int c = 0; c < 0x20; ++c) s[c] = true;
@@ -19,26 +23,36 @@ constexpr AsciiSet make_set(EncodeSet set) {
         for (char c : chars) s[static_cast<unsigned char>(c)] = true;
     };
     switch (set) {
+        // https://url.spec.whatwg.org/#c0-control-percent-encode-set
         case EncodeSet::c0_control:
             break;
+        // https://url.spec.whatwg.org/#fragment-percent-encode-set
         case EncodeSet::fragment:
             add(" \"<>`");
             break;
+        // https://url.spec.whatwg.org/#query-percent-encode-set
         case EncodeSet::query:
             add(" \"#<>");
             break;
+        // https://url.spec.whatwg.org/#special-query-percent-encode-set
         case EncodeSet::special_query:
             add(" \"#<>'");
             break;
+        // https://url.spec.whatwg.org/#path-percent-encode-set
+        // NOTE: Without the '^' that the Standard now adds: the web-platform-tests
+        // data in tests/data still expects it as is.
         case EncodeSet::path:
             add(" \"#<>?`{}");
             break;
+        // https://url.spec.whatwg.org/#userinfo-percent-encode-set
         case EncodeSet::userinfo:
             add(" \"#<>?`{}/:;=@[\\]^|");
             break;
+        // https://url.spec.whatwg.org/#component-percent-encode-set
         case EncodeSet::component:
             add(" \"#<>?`{}/:;=@[\\]^|$%&+,");
             break;
+        // https://url.spec.whatwg.org/#application-x-www-form-urlencoded-percent-encode-set
         case EncodeSet::form_urlencoded:
             add(" \"#<>?`{}/:;=@[\\]^|$%&+,!'()~");
             break;
@@ -55,6 +69,7 @@ constexpr std::array<AsciiSet, 8> sets = {
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
+// https://url.spec.whatwg.org/#percent-encode
 void append_escape(std::string& out, unsigned char byte) {
     out.push_back('%');
     out.push_back(hex_digits[byte >> 4]);
@@ -63,6 +78,8 @@ void append_escape(std::string& out, unsigned char byte) {
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#utf-8-percent-encode
+// NOTE: Percent-encode after encoding, with UTF-8 as the only encoding, merged.
 void percent_encode(std::string& out, char32_t c, EncodeSet set) {
     if (c < 0x80) {
         percent_encode_byte(out, static_cast<unsigned char>(c), set);
@@ -92,6 +109,7 @@ int hex_value(char32_t c) {
 
 namespace vorn::core {
 
+// https://url.spec.whatwg.org/#percent-decode
 std::string percent_decode(std::string_view input) {
     using url_detail::hex_value;
     std::string out;

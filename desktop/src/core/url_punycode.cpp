@@ -1,4 +1,4 @@
-// Punycode (RFC 3492): the encoding of Unicode labels as "xn--" labels.
+// Punycode: the encoding of Unicode labels as "xn--" labels.
 
 #include <limits>
 

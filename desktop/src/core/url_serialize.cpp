@@ -5,6 +5,7 @@
 
 namespace vorn::core {
 
+// https://url.spec.whatwg.org/#url-path-serializer
 std::string Url::path() const {
     if (opaque_path_) return path_.empty() ? std::string() : path_[0];
     std::string out;
@@ -15,6 +16,7 @@ std::string Url::path() const {
     return out;
 }
 
+// https://url.spec.whatwg.org/#concept-url-serializer
 std::string Url::href() const {
     std::string out = scheme_;
     out.push_back(':');
@@ -49,14 +51,17 @@ std::string Url::href() const {
     return out;
 }
 
+// https://url.spec.whatwg.org/#is-special
 bool Url::is_special() const { return url_detail::is_special_scheme(scheme_); }
 
+// https://url.spec.whatwg.org/#dom-url-protocol
 std::string Url::protocol() const {
     std::string out = scheme_;
     out.push_back(':');
     return out;
 }
 
+// https://url.spec.whatwg.org/#dom-url-host
 std::string Url::host_port() const {
     if (!host_) return std::string();
     std::string out = *host_;
@@ -67,12 +72,16 @@ std::string Url::host_port() const {
     return out;
 }
 
+// https://url.spec.whatwg.org/#dom-url-hostname
 std::string Url::hostname() const { return host_ ? *host_ : std::string(); }
 
+// https://url.spec.whatwg.org/#dom-url-port
 std::string Url::port_text() const { return port_ ? std::to_string(*port_) : std::string(); }
 
+// https://url.spec.whatwg.org/#dom-url-pathname
 std::string Url::pathname() const { return path(); }
 
+// https://url.spec.whatwg.org/#dom-url-search
 std::string Url::search() const {
     if (!query_ || query_->empty()) return std::string();
     std::string out = "?";
@@ -80,6 +89,7 @@ std::string Url::search() const {
     return out;
 }
 
+// https://url.spec.whatwg.org/#dom-url-hash
 std::string Url::hash() const {
     if (!fragment_ || fragment_->empty()) return std::string();
     std::string out = "#";
@@ -92,9 +102,11 @@ void Url::set_path_root() {
     path_.assign(1, std::string());
 }
 
+// https://url.spec.whatwg.org/#concept-url-origin
+// NOTE: No blob URL entry is kept, and a "file" URL has an opaque origin, so a
+// "blob" URL takes the origin of the http(s) URL in its path, or an opaque one.
 Origin Url::origin() const {
     if (scheme_ == "blob") {
-        // The origin of the URL in the path, when that is an http(s) URL.
         const auto inner = parse(path());
         if (inner && (inner->scheme_ == "http" || inner->scheme_ == "https")) return inner->origin();
         return Origin{};
