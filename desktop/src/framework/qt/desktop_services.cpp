@@ -31,9 +31,11 @@ core::Status send_notification(const std::string& app_name, const std::string& t
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [app_name, title, body](QDBusPendingCallWatcher* answered) {
                          answered->deleteLater();
-                         // A server that cannot tell does not read markup.
+                         // Only a server that answers without "body-markup"
+                         // gets the text as it is: one that cannot tell may
+                         // read markup.
                          const QDBusPendingReply<QStringList> capabilities = *answered;
-                         const bool markup = capabilities.isValid() &&
+                         const bool markup = !capabilities.isValid() ||
                                              capabilities.value().contains(QStringLiteral("body-markup"));
                          QDBusMessage call = QDBusMessage::createMethodCall(
                              NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH, NOTIFICATIONS_INTERFACE, QStringLiteral("Notify"));

@@ -11,9 +11,9 @@
 namespace vorn::fw::qt {
 
 // org.freedesktop.Notifications.Notify on the session bus, once the server's
-// capabilities are known: the body is escaped for a server that reads markup
-// and goes unchanged to one that does not. Nothing is waited for; call it on
-// a thread with an event loop (the GUI thread).
+// capabilities are known: the body goes unchanged to a server that answers
+// without "body-markup", and is escaped for any other. Nothing is waited
+// for; call it on a thread with an event loop (the GUI thread).
 core::Status send_notification(const std::string& app_name, const std::string& title, const std::string& body);
 
 // The count on the application's launcher entry (com.canonical.Unity.LauncherEntry,
