@@ -96,6 +96,13 @@ test('titles of an unfocused platform window notify, ask for attention and title
     await waitFor(() => service.notifications.length === 3, { what: 'the second call notification' });
     assert.equal(service.notifications[2].body, '<b>Bob</b> & Cie\nOuvrez VORN pour rejoindre ou refuser.');
 
+    // A server that cannot tell may read markup: the name is escaped again.
+    service.capabilities = null;
+    await setTitle(app, main, '(3) Agenda');
+    await setTitle(app, main, CALL_TITLE);
+    await waitFor(() => service.notifications.length === 4, { what: 'the third call notification' });
+    assert.equal(service.notifications[3].body, '&lt;b&gt;Bob&lt;/b&gt; &amp; Cie\nOuvrez VORN pour rejoindre ou refuser.');
+
     // What arrives while the window has the focus is never announced, not
     // even once the focus has gone: the next increase counts from it.
     await focus(app, main, window);
@@ -103,13 +110,13 @@ test('titles of an unfocused platform window notify, ask for attention and title
     await waitFor(() => service.badges.at(-1)?.properties.count === 9n, { what: 'the badge 9' });
     await focus(app, main, null);
     await setTitle(app, main, '(10) Agenda');
-    await waitFor(() => service.notifications.length === 4, { what: 'the last notification' });
-    assert.equal(service.notifications[3].body, '1 nouvel(s) élément(s) : notifications VORN (10 non lu(s) au total).');
+    await waitFor(() => service.notifications.length === 5, { what: 'the last notification' });
+    assert.equal(service.notifications[4].body, '1 nouvel(s) élément(s) : notifications VORN (10 non lu(s) au total).');
 
     // A title without a count at its start removes the badge.
     await setTitle(app, main, 'Agenda (4)');
     await waitFor(() => service.badges.at(-1)?.properties['count-visible'] === false, { what: 'the removed badge' });
-    assert.equal(service.notifications.length, 4);
+    assert.equal(service.notifications.length, 5);
   } catch (error) {
     t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
     throw error;

@@ -8,7 +8,7 @@
 //   const service = await startNotificationService(app.bus.address, { capabilities: ['body', 'body-markup'] });
 //   service.notifications   // [{ appName, summary, body, ... }]
 //   service.badges          // [{ path, appUri, properties: { count, 'count-visible' } }]
-//   service.capabilities = ['body'];
+//   service.capabilities = ['body'];   // or null: GetCapabilities fails
 //   service.close();
 import net from 'node:net';
 
@@ -437,7 +437,9 @@ export async function startNotificationService(address, { capabilities = ['body'
     }
     switch (message.member) {
       case 'GetCapabilities':
-        connection.reply(message, 'as', [service.capabilities]);
+        // null: a server that cannot tell.
+        if (service.capabilities === null) connection.replyError(message, 'org.freedesktop.DBus.Error.Failed', 'no answer');
+        else connection.reply(message, 'as', [service.capabilities]);
         break;
       case 'GetServerInformation':
         connection.reply(message, 'ssss', ['test-notifications', 'vorn-e2e', '1.0', '1.2']);
