@@ -169,7 +169,8 @@ test('closing "main" stores its size and brings "settings" back', async (t) => {
     await waitFor(async () => (await visibility(local)) === 'hidden', { what: 'the local window hidden' });
     const size = await main.evaluate('[window.innerWidth, window.innerHeight]');
     await local.evaluate('window.__refreshed = 0; window.refreshDesktopState = () => { window.__refreshed += 1; }');
-    await app.closeWindow('VORN Agenda');
+    // The platform window carries its page's title.
+    await app.closeWindow('Page /agenda/ \u2014 VORN Agenda');
     await waitFor(async () => (await visibility(local)) === 'visible', { what: 'the local window shown' });
     await waitFor(() => local.evaluate('window.__refreshed === 1'), { what: 'refreshDesktopState()' });
     const written = JSON.parse((await app.readSettingsFile()).toString('utf8'));

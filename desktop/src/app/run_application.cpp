@@ -8,41 +8,16 @@
 #include "context/own_origin.h"
 #include "framework/application.h"
 #include "net/pending.h"
+#include "shell/app_menu.h"
 #include "shell/attention_state.h"
 #include "shell/commands.h"
 #include "shell/config_dir.h"
-#include "shell/platform_windows.h"
+#include "shell/program_links.h"
 #include "shell/setup.h"
 
 namespace vorn::app {
 
 namespace {
-
-// A second launch brings the platform window forward, or else the local
-// window with its state refreshed.
-// Interim: the full handling of a second launch's links comes with the
-// program-link rules.
-void handle_second_instance(fw::App& app, std::vector<std::string>, std::string) {
-    if (std::shared_ptr<fw::Window> main = app.window(shell::MAIN_LABEL)) {
-        (void)main->unminimize();
-        (void)main->show();
-        (void)main->set_focus();
-        return;
-    }
-    shell::show_settings_window(app, false);
-}
-
-// Interim: the application menu, until the full French menu bar exists.
-core::Result<fw::Menu> build_app_menu(fw::App&) {
-    fw::Menu menu;
-    menu.submenus.push_back(fw::MenuItem::submenu(
-        std::string(context::PRODUCT_NAME), {fw::MenuItem::predefined(fw::MenuRole::About), fw::MenuItem::separator(),
-                        fw::MenuItem::predefined(fw::MenuRole::Quit)}));
-    return menu;
-}
-
-// Interim: the menu has no item of the program's own yet.
-void handle_menu_event(fw::App&, const std::string&) {}
 
 int build_failure(const std::string& description) {
     std::fprintf(stderr, "Erreur pendant l’exécution de l’application VORN dédiée: %s\n", description.c_str());
@@ -53,14 +28,14 @@ int build_failure(const std::string& description) {
 
 int run_application(int argc, char** argv) {
     fw::AppConfig config;
-    config.single_instance = fw::SingleInstanceFacility{handle_second_instance};
+    config.single_instance = fw::SingleInstanceFacility{shell::handle_second_instance};
     config.links = fw::LinkFacility{};
     config.notifications = fw::NotificationFacility{};
     config.updates = fw::UpdateFacility{};
     config.states.push_back([](fw::App& app) { app.manage(std::make_shared<shell::Attention>()); });
     config.states.push_back([](fw::App& app) { app.manage(std::make_shared<net::Pending>()); });
-    config.build_menu = build_app_menu;
-    config.menu_event = handle_menu_event;
+    config.build_menu = shell::build_app_menu;
+    config.menu_event = shell::handle_menu_event;
     config.commands = shell::dispatch_command;
     config.setup = shell::setup_application;
 

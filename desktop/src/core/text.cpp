@@ -71,23 +71,28 @@ bool is_white_space(char32_t c) {
     }
 }
 
-std::string_view trim_white_space(std::string_view text) {
+std::string_view trim_leading_white_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         const Decoded d = decode_at(text, begin);
         if (!d.valid || !is_white_space(d.code_point)) break;
         begin += d.length;
     }
+    return text.substr(begin);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    text = trim_leading_white_space(text);
     std::size_t end = text.size();
-    while (end > begin) {
+    while (end > 0) {
         // Step back to the lead byte of the last sequence (at most four bytes).
         std::size_t start = end - 1;
-        while (start > begin && end - start < 4 && is_continuation(byte_at(text, start))) --start;
+        while (start > 0 && end - start < 4 && is_continuation(byte_at(text, start))) --start;
         const Decoded d = decode_at(text, start);
         if (!d.valid || start + d.length != end || !is_white_space(d.code_point)) break;
         end = start;
     }
-    return text.substr(begin, end - begin);
+    return text.substr(0, end);
 }
 
 bool is_valid_utf8(std::string_view bytes) {

@@ -13,6 +13,8 @@ namespace vorn::core {
 bool is_white_space(char32_t c);
 // Removes White_Space characters from both ends of valid UTF-8 text.
 std::string_view trim_white_space(std::string_view text);
+// Removes White_Space characters from the start of valid UTF-8 text.
+std::string_view trim_leading_white_space(std::string_view text);
 
 bool is_valid_utf8(std::string_view bytes);
 // The code points of valid UTF-8, or nullopt for invalid input.

@@ -3,6 +3,7 @@
 // type and the platform facilities the shell uses. It lives for the whole run.
 
 #include <any>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,6 +39,8 @@ public:
     // Opens the system's microphone privacy settings, where the system has them.
     virtual void open_microphone_settings() = 0;
     virtual Status notify(const std::string& title, const std::string& body) = 0;
+    // The user's Downloads folder (the system's known folder for downloads).
+    virtual Result<std::filesystem::path> downloads_dir() = 0;
     // Links of the program's scheme that this launch was started with.
     virtual Result<std::vector<std::string>> launch_links() = 0;
     // New-link events of the link facility: a JSON array of addresses.

@@ -10,7 +10,7 @@ namespace vorn::shell {
 
 struct Attention {
     std::atomic<std::int64_t> unread{0};
-    std::atomic<bool> call_in_progress{false};
+    std::atomic<bool> in_call{false};
 };
 
 }  // namespace vorn::shell

@@ -5,6 +5,8 @@
 
 #include "context/app_context.h"
 #include "shell/app_state.h"
+#include "shell/attention.h"
+#include "shell/downloads.h"
 #include "shell/navigation.h"
 #include "shell/page_additions.h"
 #include "shell/server_address.h"
@@ -145,6 +147,15 @@ fw::WindowSpec build_platform_window(fw::App& app, std::string label, const core
     };
     window_spec.hooks.new_window = [handle, server_origin](const core::Url& target) {
         handle_new_window(*handle, server_origin, target);
+    };
+    window_spec.hooks.title_changed = [handle](fw::Window& window, const std::string& title) {
+        handle_title_changed(*handle, window, title);
+    };
+    window_spec.hooks.download_started = [handle](fw::Window& window, fw::DownloadStart& download) {
+        handle_download(*handle, window, download);
+    };
+    window_spec.hooks.download_finished = [handle](fw::Window& window, const fw::DownloadEnd& download) {
+        handle_download(*handle, window, download);
     };
     return window_spec;
 }

@@ -29,9 +29,9 @@ inline constexpr std::string_view ERR_OTHER_SERVER_OPEN =
 core::Status open_platform_path(fw::App& app, std::optional<std::string_view> path);
 
 // The common description of "main" and the popups: label, first page, the
-// page additions for the top frame, and the navigation and new-window hooks
-// bound to the application and the window's server origin. The caller sets
-// title, sizes and maximised state.
+// page additions for the top frame, the navigation and new-window hooks bound
+// to the application and the window's server origin, and the title and
+// download hooks. The caller sets title, sizes and maximised state.
 fw::WindowSpec build_platform_window(fw::App& app, std::string label, const core::Url& address,
                                      const core::Origin& server_origin);
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/app_state.h"
 #include "shell/config_dir.h"
@@ -10,6 +11,7 @@
 #include "shell/local_window.h"
 #include "shell/navigation.h"
 #include "shell/platform_windows.h"
+#include "shell/program_links.h"
 #include "shell/startup_settings.h"
 
 namespace vorn::shell {
@@ -29,8 +31,15 @@ core::Status setup_application(fw::App& app) {
 
     (void)register_link_scheme();  // the program works without it
 
-    // The local window hides instead of closing while the platform window exists.
+    // Links of a later launch arrive as new-link events; the links of this
+    // launch open now, one after the other.
     fw::App* handle = &app;
+    app.on_new_link([handle](const std::string& payload) { handle_deep_link_event(*handle, payload); });
+    if (core::Result<std::vector<std::string>> links = app.launch_links()) {
+        for (const std::string& link : *links) open_link(app, link);
+    }
+
+    // The local window hides instead of closing while the platform window exists.
     (void)(*window)->on_close_requested(
         [handle](fw::CloseRequest& request) { handle_settings_window_event(*handle, request); });
     return core::ok();

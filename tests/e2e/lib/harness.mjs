@@ -16,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { trustInNss } from './test_ca.mjs';
+import { startWindowManager } from './window_manager.mjs';
 import { X11Connection } from './x11.mjs';
 
 export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -79,8 +80,11 @@ async function startXvfb() {
   return { child, display };
 }
 
-async function startSessionBus() {
-  const child = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
+// The bus listens on a socket file in the test's own folder, where the test's
+// D-Bus clients (lib/dbus.mjs) reach it.
+async function startSessionBus(dir) {
+  const listen = `unix:path=${path.join(dir, 'session-bus')}`;
+  const child = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=${listen}`, '--print-address=1'], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let text = '';
@@ -368,6 +372,7 @@ export class App {
     for (const session of this.sessions) session.close();
     this.x11Connection?.close();
     await stopProcess(this.child, { group: true });
+    this.wm?.close();
     await stopProcess(this.bus?.child);
     await stopProcess(this.xvfb.child);
     if (!process.env.VORN_E2E_KEEP) await rm(this.root, { recursive: true, force: true });
@@ -381,10 +386,11 @@ export class App {
 //   env:        extra environment (VORN_APP_URL, ...)
 //   args:       command-line arguments
 //   bus:        start a private session bus (default true)
+//   windowManager: run the small recording window manager of window_manager.mjs (app.wm)
 //   trustCa:    a CA certificate file that the web views trust (NSS database of the test home)
 //   prepare:    async ({ home, configDir }) => {} run last before the start
 export async function launchApp({
-  settings, serverUrl, files = {}, env = {}, args = [], bus = true, trustCa, prepare,
+  settings, serverUrl, files = {}, env = {}, args = [], bus = true, windowManager = false, trustCa, prepare,
 } = {}) {
   const root = await mkdtemp(path.join(os.tmpdir(), 'vorn-e2e-'));
   await chmod(root, 0o700);
@@ -419,10 +425,14 @@ export async function launchApp({
 
   let xvfb;
   let sessionBus;
+  let wm = null;
   try {
     xvfb = await startXvfb();
-    sessionBus = bus ? await startSessionBus() : null;
+    sessionBus = bus ? await startSessionBus(root) : null;
+    if (windowManager) wm = await startWindowManager(xvfb.display);
   } catch (error) {
+    wm?.close();
+    await stopProcess(sessionBus?.child);
     await stopProcess(xvfb?.child);
     await rm(root, { recursive: true, force: true });
     throw error;
@@ -465,6 +475,7 @@ export async function launchApp({
     display: xvfb.display,
     xvfb,
     bus: sessionBus,
+    wm,
     debugPort,
     openerLog,
     stdout,

@@ -1,9 +1,31 @@
 // A minimal X11 protocol client over the display's local socket: enough to
-// list the top-level windows of a process and to ask one of them to close the
-// way a window manager does (WM_DELETE_WINDOW), with no package needed.
+// list the top-level windows of a process, to ask one of them to close the
+// way a window manager does (WM_DELETE_WINDOW), to move the keyboard focus,
+// to type keys through the XTEST extension and to act as a small window
+// manager (window_manager.mjs), with no package needed.
 import net from 'node:net';
 
-const OPCODE = { QueryTree: 15, InternAtom: 16, GetProperty: 20, GetWindowAttributes: 3, SendEvent: 25 };
+const OPCODE = {
+  GetWindowAttributes: 3,
+  ChangeWindowAttributes: 2,
+  MapWindow: 8,
+  ConfigureWindow: 12,
+  QueryTree: 15,
+  InternAtom: 16,
+  GetAtomName: 17,
+  GetProperty: 20,
+  SendEvent: 25,
+  SetInputFocus: 42,
+  GetInputFocus: 43,
+  QueryExtension: 98,
+  GetKeyboardMapping: 101,
+};
+const XTEST_FAKE_INPUT = 2;
+const KEY_PRESS = 2;
+const KEY_RELEASE = 3;
+const CW_EVENT_MASK = 0x800;
+// Keysyms of the keys the tests type.
+export const KEYSYM = { Control_L: 0xffe3, equal: 0x3d, minus: 0x2d, comma: 0x2c, 0: 0x30, r: 0x72 };
 const ANY_PROPERTY_TYPE = 0;
 const CLIENT_MESSAGE = 33;
 const MAP_STATE_VIEWABLE = 2;
@@ -28,6 +50,7 @@ export class X11Connection {
   #pending = new Map(); // sequence -> { resolve, reject }
   #setup = null;
   #atoms = new Map();
+  #eventListeners = new Set();
 
   constructor(socket) {
     this.#socket = socket;
@@ -82,7 +105,11 @@ export class X11Connection {
       const vendorLength = reply.readUInt16LE(24);
       const formats = reply[29];
       const screens = 40 + vendorLength + pad4(vendorLength) + formats * 8;
-      this.#setup = { root: reply.readUInt32LE(screens) };
+      this.#setup = {
+        root: reply.readUInt32LE(screens),
+        minKeycode: reply[34],
+        maxKeycode: reply[35],
+      };
       this.#onSetup.resolve();
     }
     while (this.#buffer.length >= 32) {
@@ -91,7 +118,11 @@ export class X11Connection {
       if (this.#buffer.length < total) return;
       const packet = this.#buffer.subarray(0, total);
       this.#buffer = this.#buffer.subarray(total);
-      if (kind > 1) continue; // an event: none is selected, ignore
+      if (kind > 1) {
+        // An event (the high bit marks one sent by a client).
+        for (const listener of this.#eventListeners) listener(kind & 0x7f, Buffer.from(packet));
+        continue;
+      }
       const sequence = packet.readUInt16LE(2);
       const waiter = this.#pending.get(sequence);
       if (!waiter) continue;
@@ -119,6 +150,17 @@ export class X11Connection {
     return new Promise((resolve, reject) => this.#pending.set(sequence, { resolve, reject }));
   }
 
+  // Events as they arrive: listener(code, packet of 32 bytes).
+  onEvent(listener) {
+    this.#eventListeners.add(listener);
+    return () => this.#eventListeners.delete(listener);
+  }
+
+  // A round trip: every request sent before it has been handled.
+  async sync() {
+    await this.children(this.root);
+  }
+
   async atom(name) {
     if (this.#atoms.has(name)) return this.#atoms.get(name);
     const bytes = Buffer.from(name, 'latin1');
@@ -129,6 +171,16 @@ export class X11Connection {
     const atom = reply.readUInt32LE(8);
     this.#atoms.set(name, atom);
     return atom;
+  }
+
+  async atomName(atom) {
+    for (const [name, value] of this.#atoms) if (value === atom) return name;
+    const body = Buffer.alloc(4);
+    body.writeUInt32LE(atom, 0);
+    const reply = await this.#request(OPCODE.GetAtomName, 0, body, true);
+    const name = reply.subarray(32, 32 + reply.readUInt16LE(8)).toString('latin1');
+    this.#atoms.set(name, atom);
+    return name;
   }
 
   async children(window) {
@@ -178,6 +230,89 @@ export class X11Connection {
       });
     }
     return result;
+  }
+
+  // Selects the events this client receives for a window (its event mask).
+  async selectEvents(window, eventMask) {
+    const body = Buffer.alloc(12);
+    body.writeUInt32LE(window, 0);
+    body.writeUInt32LE(CW_EVENT_MASK, 4);
+    body.writeUInt32LE(eventMask, 8);
+    await this.#request(OPCODE.ChangeWindowAttributes, 0, body, false);
+    await this.sync();
+  }
+
+  mapWindow(window) {
+    const body = Buffer.alloc(4);
+    body.writeUInt32LE(window, 0);
+    return this.#request(OPCODE.MapWindow, 0, body, false);
+  }
+
+  // values: the 32-bit values of the bits set in valueMask, in bit order.
+  configureWindow(window, valueMask, values) {
+    const body = Buffer.alloc(8 + values.length * 4);
+    body.writeUInt32LE(window, 0);
+    body.writeUInt16LE(valueMask, 4);
+    values.forEach((value, i) => body.writeUInt32LE(value >>> 0, 8 + i * 4));
+    return this.#request(OPCODE.ConfigureWindow, 0, body, false);
+  }
+
+  // Gives the keyboard focus to a window (0: to nobody).
+  async setInputFocus(window) {
+    const body = Buffer.alloc(8);
+    body.writeUInt32LE(window, 0);
+    body.writeUInt32LE(0, 4); // CurrentTime
+    await this.#request(OPCODE.SetInputFocus, 1 /* RevertToPointerRoot */, body, false);
+    await this.sync();
+  }
+
+  async inputFocus() {
+    const reply = await this.#request(OPCODE.GetInputFocus, 0, Buffer.alloc(0), true);
+    return reply.readUInt32LE(8);
+  }
+
+  async #extensionOpcode(name) {
+    const bytes = Buffer.from(name, 'latin1');
+    const body = Buffer.alloc(4 + bytes.length);
+    body.writeUInt16LE(bytes.length, 0);
+    bytes.copy(body, 4);
+    const reply = await this.#request(OPCODE.QueryExtension, 0, body, true);
+    if (!reply[8]) throw new Error(`the X server lacks the ${name} extension`);
+    return reply[9];
+  }
+
+  async #keycode(keysym) {
+    const { minKeycode, maxKeycode } = this.#setup;
+    const body = Buffer.alloc(4);
+    body[0] = minKeycode;
+    body[1] = maxKeycode - minKeycode + 1;
+    const reply = await this.#request(OPCODE.GetKeyboardMapping, 0, body, true);
+    const perKeycode = reply[1];
+    for (let code = minKeycode; code <= maxKeycode; code++) {
+      for (let i = 0; i < perKeycode; i++) {
+        if (reply.readUInt32LE(32 + ((code - minKeycode) * perKeycode + i) * 4) === keysym) return code;
+      }
+    }
+    throw new Error(`no key gives the keysym 0x${keysym.toString(16)}`);
+  }
+
+  // Types a key combination through XTEST, as the keyboard would: the keys
+  // pressed in order, then released in reverse order.
+  async typeKeys(keysyms) {
+    const xtest = await this.#extensionOpcode('XTEST');
+    const codes = [];
+    for (const keysym of keysyms) codes.push(await this.#keycode(keysym));
+    const fake = (type, code) => {
+      const body = Buffer.alloc(32);
+      body[0] = type;
+      body[1] = code;
+      body.writeUInt32LE(0, 4); // CurrentTime
+      body.writeUInt32LE(this.root, 8);
+      return this.#request(xtest, XTEST_FAKE_INPUT, body, false);
+    };
+    for (const code of codes) await fake(KEY_PRESS, code);
+    for (const code of [...codes].reverse()) await fake(KEY_RELEASE, code);
+    await this.sync();
   }
 
   // What a window manager sends when the user closes a window.

@@ -37,6 +37,18 @@ TEST(Text, TrimWhiteSpace) {
     }
 }
 
+TEST(Text, TrimLeadingWhiteSpaceKeepsTheEnd) {
+    const struct {
+        std::string_view in, out;
+    } cases[] = {
+        {"", ""},
+        {" \t\u3000(3) Agenda \n", "(3) Agenda \n"},
+        {"\u00A0\u2009", ""},
+        {"\u200B x", "\u200B x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(trim_leading_white_space(c.in), c.out) << c.in;
+}
+
 TEST(Text, Utf8Validity) {
     const struct {
         std::string_view bytes;

@@ -374,16 +374,28 @@ TEST_F(PlatformWindowsTest, PlatformPagesOpenPopupsThroughTheirNewWindowHook) {
     EXPECT_TRUE(app.opened_with_system.empty());
 }
 
-TEST_F(PlatformWindowsTest, BuiltWindowsHaveNoDownloadOrTitleHooksYet) {
+TEST_F(PlatformWindowsTest, BuiltWindowsCarryTheFourPageHooks) {
     fw::WindowSpec window_spec = shell::build_platform_window(app, "popup-9", *core::Url::parse("https://agenda.example/v/"),
                                                        core::Url::parse(AGENDA_SERVER)->origin());
     EXPECT_EQ(window_spec.label, "popup-9");
     EXPECT_EQ(window_spec.url, "https://agenda.example/v/");
     EXPECT_TRUE(window_spec.hooks.navigation);
     EXPECT_TRUE(window_spec.hooks.new_window);
-    EXPECT_FALSE(window_spec.hooks.download_started);
-    EXPECT_FALSE(window_spec.hooks.download_finished);
-    EXPECT_FALSE(window_spec.hooks.title_changed);
+    ASSERT_TRUE(window_spec.hooks.download_started);
+    ASSERT_TRUE(window_spec.hooks.download_finished);
+    ASSERT_TRUE(window_spec.hooks.title_changed);
+
+    auto created = app.create_window(window_spec);
+    ASSERT_TRUE(created.ok());
+    std::shared_ptr<FakeWindow> popup = app.fake("popup-9");
+    window_spec.hooks.title_changed(*popup, "(2) Notes");
+    EXPECT_EQ(popup->title, "(2) Notes \u2014 VORN Agenda");
+    fw::DownloadStart download{"https://agenda.example/media/a.pdf", scratch / "a.pdf"};
+    window_spec.hooks.download_started(*popup, download);
+    window_spec.hooks.download_finished(*popup, fw::DownloadEnd{download.url, download.destination, true});
+    EXPECT_EQ(popup->scripts.size(), 2u);
+    EXPECT_NE(popup->scripts.back().find("VORNAlerts.success(\"« a.pdf » est enregistré dans Téléchargements.\")"),
+              std::string::npos);
 }
 
 TEST(PageAdditionsTest, DescriptionObjectThenTheToolbarFileByteForByte) {

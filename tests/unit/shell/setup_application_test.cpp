@@ -221,5 +221,55 @@ TEST_F(SetupTest, CloseStaysPreventedWhenHidingFails) {
     EXPECT_TRUE(local());
 }
 
+
+// Links of the launch and of later launches.
+
+class SetupLinksTest : public SetupTest {
+protected:
+    test::EnvVar seed{"VORN_APP_URL", "agenda.example"};
+};
+
+TEST_F(SetupLinksTest, ALaunchLinkOpensItsPageAndHidesTheLocalWindow) {
+    app.links_at_launch = {"vorn-agenda://open?path=%2Fagenda%2Fnotes%2F"};
+    ASSERT_TRUE(setup_application(app));
+    ASSERT_EQ(app.created, (std::vector<std::string>{"settings", "main"}));
+    EXPECT_EQ(app.fake("main")->window_spec.url, "https://agenda.example/agenda/notes/?vorn_app=agenda");
+    EXPECT_FALSE(local()->visible);
+    // The local window's close rule is in place all the same.
+    EXPECT_FALSE(app.close("settings"));
+}
+
+TEST_F(SetupLinksTest, LaunchLinksOpenInOrder) {
+    app.links_at_launch = {"vorn-agenda://open?path=/cloud/", "vorn-agenda://open?path=/v/3"};
+    ASSERT_TRUE(setup_application(app));
+    ASSERT_TRUE(app.fake("main"));
+    EXPECT_EQ(app.fake("main")->url->href(), "https://agenda.example/v/3");
+}
+
+TEST_F(SetupLinksTest, ALaunchLinkWithoutAnAcceptablePageRefreshesTheLocalWindow) {
+    app.links_at_launch = {"vorn-agenda://open?path=%2Fadmin%2F"};
+    ASSERT_TRUE(setup_application(app));
+    EXPECT_EQ(app.created, std::vector<std::string>{"settings"});
+    EXPECT_TRUE(local()->visible);
+    EXPECT_EQ(local()->scripts, std::vector<std::string>{"window.refreshDesktopState&&window.refreshDesktopState()"});
+}
+
+TEST_F(SetupLinksTest, LaunchLinksThatCannotBeReportedAreIgnored) {
+    app.links_at_launch = {"vorn-agenda://open?path=/cloud/"};
+    app.launch_links_fail = true;
+    ASSERT_TRUE(setup_application(app));
+    EXPECT_EQ(app.created, std::vector<std::string>{"settings"});
+    EXPECT_TRUE(local()->scripts.empty());
+    EXPECT_TRUE(local()->close_handler);
+}
+
+TEST_F(SetupLinksTest, NewLinkEventsOpenTheirPagesForTheRestOfTheRun) {
+    ASSERT_TRUE(setup_application(app));
+    ASSERT_TRUE(app.link_listener);
+    app.link_listener(R"(["vorn-agenda://open?path=%2Fcloud%2F"])");
+    ASSERT_TRUE(app.fake("main"));
+    EXPECT_EQ(app.fake("main")->window_spec.url, "https://agenda.example/cloud/?vorn_app=agenda");
+}
+
 }  // namespace
 }  // namespace vorn::shell

@@ -110,6 +110,8 @@ public:
     std::vector<std::string> opened_with_system;
     int microphone_settings_opened = 0;
     std::vector<std::pair<std::string, std::string>> notifications;
+    // The Downloads folder; none: the question fails.
+    std::optional<std::filesystem::path> downloads_folder;
     std::vector<std::string> links_at_launch;
     bool launch_links_fail = false;
     std::function<void(const std::string&)> link_listener;
@@ -139,6 +141,10 @@ public:
     fw::Status notify(const std::string& title, const std::string& body) override {
         notifications.emplace_back(title, body);
         return core::ok();
+    }
+    fw::Result<std::filesystem::path> downloads_dir() override {
+        if (!downloads_folder) return core::fail("dossier introuvable");
+        return *downloads_folder;
     }
     fw::Result<std::vector<std::string>> launch_links() override {
         if (launch_links_fail) return core::fail("liens indisponibles");

@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QProcess>
 #include <QStringList>
 #include <QVariantMap>
@@ -12,15 +14,36 @@
 
 namespace vorn::fw::qt {
 
+namespace {
+
+const QString NOTIFICATIONS_SERVICE = QStringLiteral("org.freedesktop.Notifications");
+const QString NOTIFICATIONS_PATH = QStringLiteral("/org/freedesktop/Notifications");
+const QString NOTIFICATIONS_INTERFACE = QStringLiteral("org.freedesktop.Notifications");
+
+}  // namespace
+
 core::Status send_notification(const std::string& app_name, const std::string& title, const std::string& body) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return core::fail("Bus de session indisponible.");
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QString::fromStdString(app_name) << 0u << QString() << QString::fromStdString(title)
-         << QString::fromStdString(escape_notification_markup(body)) << QStringList() << QVariantMap() << -1;
-    if (!bus.send(call)) return core::fail("Notification non envoyée : " + bus.lastError().message().toStdString());
+    const QDBusMessage ask = QDBusMessage::createMethodCall(NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH,
+                                                            NOTIFICATIONS_INTERFACE, QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [app_name, title, body](QDBusPendingCallWatcher* answered) {
+                         answered->deleteLater();
+                         // Only a server that answers without "body-markup"
+                         // gets the text as it is: one that cannot tell may
+                         // read markup.
+                         const QDBusPendingReply<QStringList> capabilities = *answered;
+                         const bool markup = !capabilities.isValid() ||
+                                             capabilities.value().contains(QStringLiteral("body-markup"));
+                         QDBusMessage call = QDBusMessage::createMethodCall(
+                             NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH, NOTIFICATIONS_INTERFACE, QStringLiteral("Notify"));
+                         call << QString::fromStdString(app_name) << 0u << QString() << QString::fromStdString(title)
+                              << QString::fromStdString(notification_body(body, markup)) << QStringList()
+                              << QVariantMap() << -1;
+                         (void)QDBusConnection::sessionBus().send(call);
+                     });
     return core::ok();
 }
 

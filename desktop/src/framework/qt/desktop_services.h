@@ -10,8 +10,10 @@
 
 namespace vorn::fw::qt {
 
-// org.freedesktop.Notifications.Notify on the session bus, the body escaped
-// for servers that read markup. Sent without waiting for the server's answer.
+// org.freedesktop.Notifications.Notify on the session bus, once the server's
+// capabilities are known: the body goes unchanged to a server that answers
+// without "body-markup", and is escaped for any other. Nothing is waited
+// for; call it on a thread with an event loop (the GUI thread).
 core::Status send_notification(const std::string& app_name, const std::string& title, const std::string& body);
 
 // The count on the application's launcher entry (com.canonical.Unity.LauncherEntry,

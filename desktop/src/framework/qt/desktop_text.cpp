@@ -22,6 +22,10 @@ std::string escape_notification_markup(std::string_view text) {
     return out;
 }
 
+std::string notification_body(std::string_view body, bool server_reads_markup) {
+    return server_reads_markup ? escape_notification_markup(body) : std::string(body);
+}
+
 std::optional<std::filesystem::path> find_on_path(std::string_view name, std::string_view path_value) {
     if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
     std::size_t pos = 0;

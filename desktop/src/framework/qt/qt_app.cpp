@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -291,9 +292,17 @@ Status QtApp::notify(const std::string& title, const std::string& body) {
         facility = notifications_;
     }
     if (!facility) return core::fail("Notifications non prises en charge.");
-    // The session bus goes with the QApplication, after the event loop.
-    if (gui_.stopped()) return core::fail(APP_STOPPED);
-    return send_notification(facility->app_name, title, body);
+    // On the GUI thread, whose event loop receives the server's answers. The
+    // session bus goes with the QApplication, after the event loop.
+    std::optional<Status> sent = gui_.call([&] { return send_notification(facility->app_name, title, body); });
+    if (!sent) return core::fail(APP_STOPPED);
+    return std::move(*sent);
+}
+
+Result<std::filesystem::path> QtApp::downloads_dir() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty()) return core::fail("Dossier Téléchargements introuvable.");
+    return std::filesystem::path(folder.toStdString());
 }
 
 void QtApp::open_with_system(const std::string& address) { (void)open_with_xdg_open(address); }

@@ -41,6 +41,7 @@ public:
     void open_with_system(const std::string& address) override;
     void open_microphone_settings() override;
     Status notify(const std::string& title, const std::string& body) override;
+    Result<std::filesystem::path> downloads_dir() override;
     Result<std::vector<std::string>> launch_links() override;
     void on_new_link(std::function<void(const std::string& payload)> listener) override;
 

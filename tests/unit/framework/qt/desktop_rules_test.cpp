@@ -54,6 +54,12 @@ TEST(NotificationMarkupTest, EscapesTheFiveMarkupCharacters) {
     EXPECT_EQ(fw::escape_notification_markup("Ouvrez VORN\npour rejoindre"), "Ouvrez VORN\npour rejoindre");
 }
 
+TEST(NotificationMarkupTest, BodyEscapedOnlyForAServerThatReadsMarkup) {
+    const std::string body = "<b>Alice</b> & Cie\nOuvrez VORN pour rejoindre ou refuser.";
+    EXPECT_EQ(fw::notification_body(body, true), "&lt;b&gt;Alice&lt;/b&gt; &amp; Cie\nOuvrez VORN pour rejoindre ou refuser.");
+    EXPECT_EQ(fw::notification_body(body, false), body);
+}
+
 TEST(FindOnPathTest, FirstExecutableFileInAbsoluteEntries) {
     ScratchDir dir;
     write_bytes(dir / "plain/xdg-open", "#!/bin/sh\n");  // not executable

@@ -1,0 +1,83 @@
+// Links of the program's scheme through the real binary: a link given at
+// launch opens its page in "main", and a second launch hands its links to the
+// running instance, which opens their pages (a sole link twice: once as the
+// link facility's new-link event, once from the second launch's arguments;
+// the web view may merge two navigations to one page, so the twice is seen
+// where it shows: a link without a page refreshes the local screen twice).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { LOCAL_SCREEN_URL, launchApp, waitFor } from './lib/harness.mjs';
+import { platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
+
+let server;
+
+before(async () => {
+  server = await startPlatform();
+});
+
+after(async () => {
+  await server?.close();
+});
+
+// A second launch that hands over its arguments and ends at once, showing nothing.
+async function launchAgain(app, args) {
+  const second = await app.launchAgain(args);
+  assert.equal(second.code, 0, second.stderr);
+  assert.deepEqual(second.windows, [], 'the second launch showed a window');
+  return second;
+}
+
+const shownTitles = async (app) =>
+  (await app.windowsOf()).filter((window) => window.viewable).map((window) => window.title).sort();
+
+test('links open their pages in the running instance, from the launch and from later launches', async (t) => {
+  const { platform } = server;
+  const app = await launchApp({
+    settings: platformSettings(platform),
+    trustCa: server.ca.certFile,
+    args: ['vorn-agenda://open?path=%2Fagenda%2Fnotes%2F'],
+  });
+  t.after(() => app.stop());
+  try {
+    // The launch link: "main" on its page, "settings" hidden.
+    const first = platform.url('/agenda/notes/?vorn_app=agenda');
+    const main = await app.connectPage({ url: first });
+    await waitForDocument(main, first);
+    const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
+    await waitFor(async () => (await local.evaluate('document.visibilityState')) === 'hidden', {
+      what: 'the hidden local window',
+    });
+
+    // A sole link opens its page in "main".
+    await launchAgain(app, ['vorn-agenda://open?path=%2Fcloud%2F']);
+    await waitForDocument(main, platform.url('/cloud/'));
+
+    // A sole link is handled twice: a link to a page outside the app paths
+    // brings the local window back, and refreshes its page, twice.
+    await local.evaluate(`(() => {
+      const refresh = window.refreshDesktopState;
+      window.__refreshes = 0;
+      window.refreshDesktopState = () => { window.__refreshes += 1; return refresh(); };
+    })()`);
+    await launchAgain(app, ['vorn-agenda://open?path=%2Fagenda%2F..%2Fadmin%2F']);
+    await waitFor(async () => (await local.evaluate('window.__refreshes')) === 2, { what: 'two refreshes' });
+    assert.equal(await local.evaluate('document.visibilityState'), 'visible');
+    assert.equal(platform.served('/admin/').length, 0);
+    assert.equal(await main.evaluate('location.href'), platform.url('/cloud/'));
+
+    // Two links: no new-link event; both open in order and the last one stays.
+    await launchAgain(app, ['vorn-agenda://open?path=/agenda/audiences/', 'vorn-agenda://open?path=%2Fv%2F9']);
+    await waitForDocument(main, platform.url('/v/9'));
+    assert.equal(await local.evaluate('window.__refreshes'), 2);
+
+    // A scheme in capitals reaches only the new-link event, which opens the
+    // page; the second launch's own arguments then hold no link.
+    await launchAgain(app, ['VORN-AGENDA://open?path=%2Fagenda%2Fnotes%2F']);
+    await waitForDocument(main, platform.url('/agenda/notes/'));
+    assert.equal(await local.evaluate('window.__refreshes'), 2);
+    assert.deepEqual(await shownTitles(app), ['Page /agenda/notes/ \u2014 VORN Agenda', 'VORN Agenda']);
+  } catch (error) {
+    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
+    throw error;
+  }
+});
