@@ -222,6 +222,15 @@ TEST_F(ProbeTransportTest, AClientThatCannotBeBuiltIsReported) {
     EXPECT_EQ(server.connections(), 0);
 }
 
+// A host that the URL Standard allows but libcurl does not take: the
+// discovery URL cannot be formed for the client, and nothing is sent.
+TEST_F(ProbeTransportTest, AnAddressTheClientRefusesIsAnInvalidAddress) {
+    for (const char* server_url : {"https://a,b/", "https://exa!mple/", "https://a*b:8443/"}) {
+        SCOPED_TRACE(server_url);
+        EXPECT_EQ(probe_url(server_url), net::failed_diagnostic(server_url, net::ERR_DISCOVERY_ADDRESS));
+    }
+}
+
 TEST_F(ProbeTransportTest, ProxiesComeFromTheEnvironment) {
     TlsTestServer server(certificate, answer(200, discovery_body()));
     const std::string target = "127.0.0.1:" + std::to_string(server.port());
