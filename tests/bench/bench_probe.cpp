@@ -29,6 +29,7 @@
 
 #include "net/ca_roots.h"
 #include "net/probe.h"
+#include "net/probe_client.h"
 #include "support/test_pki.h"
 #include "support/tls_test_server.h"
 

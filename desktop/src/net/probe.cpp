@@ -2,6 +2,7 @@
 
 #include "net/ca_roots.h"
 #include "net/discovery_answer.h"
+#include "net/probe_client.h"
 
 namespace vorn::net {
 

@@ -5,9 +5,10 @@
 // exchange ends, takes no lock and touches no shared state.
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/url.h"
-#include "net/probe_client.h"
+#include "net/probe_config.h"
 #include "net/probe_diagnostic.h"
 
 namespace vorn::net {

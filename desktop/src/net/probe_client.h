@@ -11,8 +11,8 @@
 
 #include "core/result.h"
 #include "core/url.h"
+#include "net/probe_config.h"
 #include "net/probe_failure.h"
-#include "net/probe_proxy.h"
 
 namespace vorn::net {
 
@@ -20,15 +20,6 @@ inline constexpr std::string_view PROBE_USER_AGENT = "VORN-Agenda-Desktop/1.0.0"
 inline constexpr std::string_view PROBE_ACCEPT = "application/json";
 // The most of a body that is read; a larger body is no discovery answer.
 inline constexpr std::size_t MAX_DISCOVERY_BODY = 1024 * 1024;
-
-// What a client is made from.
-struct ProbeClientConfig {
-    // The trusted root certificates, PEM; the only ones consulted. The text
-    // must outlive every client made from this configuration.
-    std::string_view roots_pem;
-    // Where the proxy settings are read.
-    Environment environment;
-};
 
 // What came of the one request.
 struct Exchange {

@@ -10,6 +10,7 @@
 
 #include "net/discovery_answer.h"
 #include "net/probe.h"
+#include "net/probe_client.h"
 #include "support/connect_proxy.h"
 #include "support/scratch_dir.h"
 #include "support/test_pki.h"
