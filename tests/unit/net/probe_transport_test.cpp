@@ -127,7 +127,7 @@ TEST_F(ProbeTransportTest, AnswersThatArriveAreEvaluated) {
                    }();
     const Case cases[] = {
         {"a redirection is the answer, not followed", redirect, false, false, std::string(net::ERR_NO_DISCOVERY)},
-        {"a redirection's own discovery answer gives at best row 4", redirect_with_answer, true, false, backend_down},
+        {"a redirection's own discovery answer is at best a backend down", redirect_with_answer, true, false, backend_down},
         {"503 with a good body", answer(503, discovery_body()), true, false, backend_down},
         {"zelk-web", answer(200, discovery_body("zelk-web")), true, true, ""},
         {"an HTML page", answer(200, "<!doctype html><title>Accueil</title>"), false, false,
@@ -169,7 +169,7 @@ TEST_F(ProbeTransportTest, TimeLimitBeforeTheHeadGivesTheTimeOutMessage) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST_F(ProbeTransportTest, TimeLimitDuringTheBodyGivesRowOneWithTheHeadsLatency) {
+TEST_F(ProbeTransportTest, TimeLimitDuringTheBodyIsNoDiscoveryAnswerWithTheHeadsLatency) {
     ServerReply stalled = answer(200, R"({"service":"vorn-web",)", milliseconds(200));
     stalled.mode = ServerReply::Mode::StallBody;
     TlsTestServer server(certificate, stalled);
