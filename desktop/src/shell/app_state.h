@@ -10,9 +10,15 @@
 
 #include "core/poison_lock.h"
 #include "core/result.h"
+#include "core/url.h"
+#include "net/probe.h"
 #include "shell/settings.h"
 
 namespace vorn::shell {
+
+// Tests a server: the discovery probe, given a server URL in normal form and
+// a time limit in whole seconds.
+using ServerProbe = std::function<net::Diagnostic(const core::Url& server_url, std::uint64_t time_limit_secs)>;
 
 struct AppState {
     AppState(std::filesystem::path dir, Settings settings)
@@ -23,6 +29,8 @@ struct AppState {
     std::atomic<std::uint64_t> popup_counter{0};
     // Running downloads: address -> file name shown to the user.
     core::PoisonableMutex<std::map<std::string, std::string>> downloads;
+    // What the server test commands run; unit tests put a stand-in here.
+    ServerProbe probe = net::run_probe;
 };
 
 // A copy of the live settings; the defaults when the mutex is poisoned.

@@ -96,7 +96,8 @@ TEST_F(CommandsTest, OnlyTheLocalWindowOnTheOwnOriginMayCall) {
             expect_refused(recorded, c.error, command);
         }
     }
-    // Nothing changed: no window, no file, same settings.
+    // Nothing changed: no window, no file, same settings, no server tested.
+    EXPECT_TRUE(probes.empty());
     EXPECT_FALSE(app.fake("main"));
     EXPECT_FALSE(written());
     EXPECT_EQ(live().active, AGENDA_SERVER);
@@ -147,6 +148,7 @@ TEST_F(CommandsTest, ArgumentErrorsComeBeforeTheGuard) {
         }
     }
     EXPECT_FALSE(written());
+    EXPECT_TRUE(probes.empty());
 }
 
 TEST_F(CommandsTest, OtherArgumentMembersAreIgnored) {

@@ -1,14 +1,20 @@
 #pragma once
 // A running shell on the fake framework: AppState with two saved servers in a
 // scratch configuration directory, and the local window "settings" showing
-// the local screen.
+// the local screen. The server commands' probe is a stand-in that records its
+// calls and never reaches the network.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "net/probe_diagnostic.h"
 #include "shell/app_state.h"
 #include "shell/settings.h"
 #include "support/fake_framework.h"
@@ -31,6 +37,10 @@ protected:
 
     void start(const shell::Settings& settings) {
         state = std::make_shared<shell::AppState>(scratch / "config", settings);
+        state->probe = [this](const core::Url& url, std::uint64_t limit_secs) {
+            probes.emplace_back(url.href(), limit_secs);
+            return probe_answer(url);
+        };
         app.manage(state);
         fw::WindowSpec window_spec;
         window_spec.label = "settings";
@@ -60,6 +70,14 @@ protected:
     }
     // Makes every save fail: the configuration directory is a file.
     void break_config_dir() { write_bytes(scratch / "config", "not a directory"); }
+
+    // The stand-in probe's calls (server URL, time limit) and its answer.
+    std::vector<std::pair<std::string, std::uint64_t>> probes;
+    std::function<net::Diagnostic(const core::Url&)> probe_answer = [](const core::Url& url) {
+        net::Diagnostic unreachable = net::failed_diagnostic(url.href(), net::ERR_UNREACHABLE);
+        unreachable.address_ok = true;
+        return unreachable;
+    };
 
     ScratchDir scratch;
     FakeApp app;
