@@ -189,3 +189,20 @@ test('the guard refuses about: addresses; the window returns to the local screen
     assert.equal((await app.pages()).length, 1);
   });
 });
+
+test('a command whose arguments are not an object is refused; one called without arguments runs', async (t) => {
+  await withLocalScreen(t, async (_app, page) => {
+    for (const [command, args] of [['open_platform', [1]], ['desktop_state', null], ['set_auto_open', 1]]) {
+      assert.deepEqual(
+        await page.invoke(command, args),
+        { ok: false, error: `arguments invalides pour la commande \`${command}\` : objet attendu` },
+        JSON.stringify(args)
+      );
+    }
+    const state = await page.evaluate(
+      `window.__VORN__.invoke('desktop_state').then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: String(error) }))`
+    );
+    assert.equal(state.ok, true, JSON.stringify(state));
+    assert.equal(state.value.platform_open, false);
+  });
+});
