@@ -266,6 +266,14 @@ INSTANTIATE_TEST_SUITE_P(
                     DomainCase{"xn--pokxncvks", std::nullopt},
                     DomainCase{"xn--", std::nullopt},
                     DomainCase{"xn--abc-", std::nullopt},
+                    // "xn--" labels made by the mapping are checked too.
+                    DomainCase{"xn--ls8h_\xE2\x85\xAB.example", std::nullopt},  // U+216B maps to "xii"
+                    DomainCase{"\xEF\xBD\x98\xEF\xBD\x8E--a.test", std::nullopt},  // fullwidth "xn"
+                    DomainCase{"\xEF\xBD\x98\xEF\xBD\x8E--.test", std::nullopt},
+                    DomainCase{"\xEF\xBD\x98\xEF\xBD\x8E--n3h.test", "xn--n3h.test"},
+                    DomainCase{"\xE2\x85\xA9n--zca.test", "xn--zca.test"},  // U+2169 maps to "x"
+                    DomainCase{"xn--\xC3\xBC.test", std::nullopt},  // an "xn--" label with other code points
+                    DomainCase{"\xEF\xBD\x98\xEF\xBD\x8E--\xC3\x9F.test", std::nullopt},
                     DomainCase{"\xEF\xB7\x90zyx.com", std::nullopt},  // U+FDD0 is disallowed
                     DomainCase{"\xC2\xAD", std::nullopt},  // ignored code points only: empty result
                     DomainCase{"", std::nullopt}));
