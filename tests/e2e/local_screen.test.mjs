@@ -4,10 +4,15 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { LOCAL_SCREEN_URL, launchApp, sleep, waitFor } from './lib/harness.mjs';
+import { startRecordingProxy } from './lib/recording_proxy.mjs';
 
-// Starts the application and connects to its local screen once loaded.
+// Starts the application and connects to its local screen once loaded. Every
+// address outside the machine goes to a recording proxy, which answers it.
 async function withLocalScreen(t, body) {
-  const app = await launchApp();
+  const proxy = await startRecordingProxy();
+  t.after(() => proxy.close());
+  const app = await launchApp({ chromiumFlags: [proxy.flag] });
+  app.proxy = proxy;
   t.after(() => app.stop());
   const page = await app.connectPage({ url: LOCAL_SCREEN_URL });
   await app.waitForLoaded(page, { url: LOCAL_SCREEN_URL });
@@ -124,6 +129,12 @@ const REFUSED = [
   'vorn://localhost/__vorn_update__/install',
   'vorn://localhost/__vorn_update__/install?from=page#now',
   'https://x.test/__vorn_update__/install',
+  // Addresses that leave the program elsewhere, and addresses the URL
+  // Standard refuses although the web engine would load them.
+  'mailto:greffe@example.org',
+  'sftp://example.org/partage',
+  'http://xn--a.test/agenda/',
+  'sftp://[fe80::1%25eth0]/',
 ];
 
 // Tries an address once as the browser would (typed or opened), once from the
@@ -142,6 +153,7 @@ test('the guard refuses outside addresses and the installation route; the page s
     for (const address of REFUSED) await assertStays(page, address);
     assert.deepEqual(await app.openerCalls(), [], 'a refused address went to the system opener');
     assert.equal((await app.pages()).length, 1, 'a refused address opened a window');
+    assert.deepEqual(app.proxy.requests, [], 'a refused address was asked for');
 
     // The same way of navigating does move the window within its own origin.
     await page.navigate('vorn://localhost/index.html?again=1');
@@ -175,5 +187,22 @@ test('the guard refuses about: addresses; the window returns to the local screen
     assert.equal(await page.evaluate('typeof window.__VORN__.invoke'), 'function');
     assert.deepEqual(await app.openerCalls(), []);
     assert.equal((await app.pages()).length, 1);
+  });
+});
+
+test('a command whose arguments are not an object is refused; one called without arguments runs', async (t) => {
+  await withLocalScreen(t, async (_app, page) => {
+    for (const [command, args] of [['open_platform', [1]], ['desktop_state', null], ['set_auto_open', 1]]) {
+      assert.deepEqual(
+        await page.invoke(command, args),
+        { ok: false, error: `arguments invalides pour la commande \`${command}\` : objet attendu` },
+        JSON.stringify(args)
+      );
+    }
+    const state = await page.evaluate(
+      `window.__VORN__.invoke('desktop_state').then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: String(error) }))`
+    );
+    assert.equal(state.ok, true, JSON.stringify(state));
+    assert.equal(state.value.platform_open, false);
   });
 });

@@ -9,6 +9,7 @@ import path from 'node:path';
 import { LOCAL_SCREEN_URL, launchApp, sleep, waitFor } from './lib/harness.mjs';
 import { createTestCa } from './lib/test_ca.mjs';
 import { SETTINGS_ROUTE, startPlatformServer } from './lib/platform_server.mjs';
+import { startRecordingProxy } from './lib/recording_proxy.mjs';
 
 const LOCAL_ONLY = 'Commande réservée aux réglages locaux.';
 const OTHER_SERVER_OPEN =
@@ -59,7 +60,7 @@ function settingsFile({ active = `${platform.origin}/` } = {}) {
 
 // Starts the application on the test server and connects to its local screen.
 async function withApp(t, body, options = {}) {
-  const app = await launchApp({ settings: settingsFile(options), trustCa: ca.certFile });
+  const app = await launchApp({ settings: settingsFile(options), trustCa: ca.certFile, chromiumFlags: options.chromiumFlags });
   t.after(() => app.stop());
   const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
   await app.waitForLoaded(local);
@@ -357,4 +358,146 @@ test('the settings route on the server brings "settings" forward with its server
     assert.deepEqual(platform.served(SETTINGS_ROUTE), []);
     assert.deepEqual(await app.openerCalls(), []);
   });
+});
+
+// A page holding one frame of `origin` whose whole surface is a link to
+// `href`; the frame tells the page when it is ready and when its link is
+// clicked.
+function framedLinkUrl(origin, href) {
+  const inner = `${origin}/agenda/frame-link/?href=${encodeURIComponent(href)}`;
+  return platform.url(`/agenda/framed/?src=${encodeURIComponent(inner)}`);
+}
+
+function addFramePages() {
+  platform.setPage('/agenda/framed/', `<!doctype html><meta charset="utf-8"><title>Cadre</title>
+<body style="margin:0"><iframe id="frame" style="border:0;width:400px;height:200px"></iframe>
+<script>
+  window.__frame = { ready: false, clicks: 0 };
+  addEventListener('message', (event) => {
+    if (event.data === 'ready') window.__frame.ready = true;
+    if (event.data === 'clicked') window.__frame.clicks += 1;
+  });
+  document.getElementById('frame').src = new URLSearchParams(location.search).get('src');
+</script></body>`);
+  platform.setPage('/agenda/frame-link/', `<!doctype html><meta charset="utf-8"><title>Lien</title>
+<body style="margin:0"><a id="link" style="display:block;width:100vw;height:100vh">Ouvrir</a>
+<script>
+  const link = document.getElementById('link');
+  link.href = new URLSearchParams(location.search).get('href');
+  link.addEventListener('click', () => parent.postMessage('clicked', '*'));
+  parent.postMessage('ready', '*');
+</script></body>`);
+}
+
+// Clicks the frame's link with a real mouse click, sent again until the frame
+// reports it.
+async function clickFrameLink(page) {
+  await waitFor(() => page.evaluate('window.__frame.ready'), { what: 'the frame' });
+  const [x, y] = await page.evaluate(`new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
+    const box = document.getElementById('frame').getBoundingClientRect();
+    resolve([box.x + box.width / 2, box.y + box.height / 2]);
+  })))`);
+  for (let attempt = 0; attempt < 10; attempt += 1) {
+    for (const type of ['mousePressed', 'mouseReleased']) {
+      await page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    }
+    const deadline = Date.now() + 500;
+    while (Date.now() < deadline) {
+      if ((await page.evaluate('window.__frame.clicks')) > 0) return;
+      await sleep(50);
+    }
+  }
+  throw new Error('the frame link received no click');
+}
+
+// Clicks the top frame's mailto: link, waits until the opener has it, and
+// checks that the opener received nothing else but `before`: whatever was
+// clicked earlier has had the time to reach it too.
+async function expectOpenerCallsUpToAClickedMailto(app, main, before = []) {
+  const links = platform.url('/agenda/links/');
+  const mailto = 'mailto:greffe@example.org?subject=Audience';
+  await goTo(main, links);
+  await click(main, 'mailto');
+  await expectOpenedOutside(app, main, mailto, links);
+  await sleep(500);
+  assert.deepEqual(await app.openerCalls(), [...before, [mailto]]);
+}
+
+test('links clicked in a frame, of the same origin or another, open nothing outside the program', async (t) => {
+  addFramePages();
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    const addresses = ['sftp://example.org/partage', 'smb://example.org/partage', 'ms-settings:privacy-webcam', 'mailto:greffe@example.org'];
+    for (const origin of [platform.origin, platform.otherOrigin]) {
+      for (const address of addresses) {
+        const page = framedLinkUrl(origin, address);
+        await goTo(main, page);
+        await clickFrameLink(main);
+        await sleep(300);
+        assert.equal(await main.evaluate('location.href'), page, address);
+      }
+    }
+    await expectOpenerCallsUpToAClickedMailto(app, main);
+  });
+});
+
+test('the top frame hands mailto: and tel: to the opener however it navigates, and nothing of another scheme', async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    const links = platform.url('/agenda/links/');
+    await goTo(main, links);
+    // A script's own assignment, without a click.
+    await main.evaluate(`location.href = 'tel:+33123456789'; true`);
+    await expectOpenedOutside(app, main, 'tel:+33123456789', links);
+    // A redirect of an app page to mailto:.
+    platform.setRedirect('/agenda/ecrire/', 'mailto:audience@example.org');
+    await main.evaluate(`location.href = ${JSON.stringify(platform.url('/agenda/ecrire/'))}; true`);
+    await expectOpenedOutside(app, main, 'mailto:audience@example.org', links);
+    assert.equal(platform.served('/agenda/ecrire/').length, 1);
+
+    // Other schemes, clicked or assigned, and an address the URL Standard refuses.
+    platform.setPage('/agenda/ailleurs/', `<!doctype html><meta charset="utf-8"><title>Ailleurs</title>
+<a id="sftp" href="sftp://example.org/partage">sftp</a>
+<a id="zone" href="sftp://[fe80::1%25eth0]/">zone</a>
+<a id="webcam" href="ms-settings:privacy-webcam">webcam</a>`);
+    const elsewhere = platform.url('/agenda/ailleurs/');
+    await goTo(main, elsewhere);
+    for (const id of ['sftp', 'zone', 'webcam']) {
+      await click(main, id);
+      await sleep(300);
+      assert.equal(await main.evaluate('location.href'), elsewhere, id);
+    }
+    await main.evaluate(`location.href = 'smb://example.org/partage'; true`);
+    await sleep(300);
+    assert.equal(await main.evaluate('location.href'), elsewhere);
+    await expectOpenerCallsUpToAClickedMailto(app, main, [['tel:+33123456789'], ['mailto:audience@example.org']]);
+  });
+});
+
+test('an address the URL Standard refuses, assigned or reached by a redirect, leaves "main" where it is', async (t) => {
+  // The engine itself would load http://xn--a.test/: the proxy stands for
+  // the network that would answer it.
+  const proxy = await startRecordingProxy();
+  t.after(() => proxy.close());
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    const links = platform.url('/agenda/links/');
+    await goTo(main, links);
+    await main.evaluate('window.__stay = "still here"');
+    const foreign = 'http://xn--a.test/agenda/';
+
+    await main.evaluate(`location.href = ${JSON.stringify(foreign)}; true`);
+    await sleep(700);
+    assert.equal(await main.evaluate('location.href'), links);
+
+    platform.setRedirect('/agenda/vers-ailleurs/', foreign);
+    await main.evaluate(`location.href = ${JSON.stringify(platform.url('/agenda/vers-ailleurs/'))}; true`);
+    await waitFor(() => platform.served('/agenda/vers-ailleurs/').length === 1, { what: 'the redirect served' });
+    await sleep(700);
+    assert.equal(await main.evaluate('location.href'), links);
+
+    assert.equal(await main.evaluate('window.__stay'), 'still here');
+    assert.deepEqual(proxy.requests, []);
+    assert.deepEqual(await app.openerCalls(), []);
+  }, { chromiumFlags: [proxy.flag] });
 });

@@ -3,7 +3,8 @@
 // lengths only when strict.
 //
 // ASCII labels are handled here (lower-cased; "xn--" labels decoded and
-// checked); labels with other code points go to unicode_label_to_ascii.
+// checked); labels with other code points go to unicode_label_to_ascii, and
+// the "xn--" labels their mapping gives are checked the same way.
 
 #include "core/url.h"
 #include "core/url_internal.h"
@@ -34,8 +35,9 @@ bool is_ascii(std::string_view s) {
 }
 
 // An "xn--" label in lower case: valid when it decodes to a non-ASCII label
-// that converts back to exactly this label. libidn2 cannot produce an ASCII
-// form longer than 63 octets, so a longer one cannot round-trip.
+// that does not itself begin with "xn--" and converts back to exactly this
+// label. libidn2 cannot produce an ASCII form longer than 63 octets, so a
+// longer one cannot round-trip.
 bool is_valid_ace_label(std::string_view label, bool be_strict) {
     if (label.size() > max_label_octets) return false;
     const auto decoded = url_detail::punycode_decode(label.substr(4));
@@ -43,6 +45,7 @@ bool is_valid_ace_label(std::string_view label, bool be_strict) {
     bool all_ascii = true;
     for (char32_t c : *decoded) all_ascii = all_ascii && c < 0x80;
     if (all_ascii) return false;
+    if (decoded->starts_with(U"xn--")) return false;
     if (be_strict && has_std3_disallowed(*decoded)) return false;
     const auto again = unicode_label_to_ascii(*decoded);
     return again && *again == label;
@@ -55,6 +58,23 @@ std::optional<std::string> ascii_label(std::string label, bool be_strict) {
     }
     if (label.starts_with("xn--") && !is_valid_ace_label(label, be_strict)) return std::nullopt;
     return label;
+}
+
+// UTS 46 checks the "xn--" labels after the mapping. A label with other
+// code points may map to one ("ｘｎ--…", or "Ⅻ" becoming "xii" after an
+// "xn--"), which libidn2 passes through as it is: such a label, and the
+// encoding of a mapped label that begins with "xn--", must be valid "xn--"
+// labels as if they had been typed.
+bool mapped_labels_valid(std::string_view converted, bool be_strict) {
+    std::size_t start = 0;
+    while (start <= converted.size()) {
+        std::size_t end = converted.find('.', start);
+        if (end == std::string_view::npos) end = converted.size();
+        const std::string_view label = converted.substr(start, end - start);
+        if (label.starts_with("xn--") && !is_valid_ace_label(label, be_strict)) return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 // UseSTD3ASCIIRules and VerifyDnsLength on the result: letters, digits and
@@ -113,6 +133,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
                 converted = ascii_label(std::string(label.begin(), label.end()), be_strict);
             } else if (!(be_strict && has_std3_disallowed(label))) {
                 converted = unicode_label_to_ascii(label);
+                if (converted && !mapped_labels_valid(*converted, be_strict)) converted.reset();
             }
             if (!converted) return std::nullopt;
             if (start > 0) result.push_back('.');

@@ -10,6 +10,10 @@ std::string argument_error(const std::string& command, const std::string& key, c
     return "argument `" + key + "` invalide pour la commande `" + command + "` : " + expected + " attendu";
 }
 
+std::string arguments_error(const std::string& command) {
+    return "arguments invalides pour la commande `" + command + "` : objet attendu";
+}
+
 std::string interrupted_command_error(const std::string& command) {
     return "commande " + command + " interrompue";
 }

@@ -55,6 +55,8 @@ using CommandHandler = std::function<bool(App& app, const std::shared_ptr<Comman
 // The framework's own error texts for calls it cannot carry out.
 std::string unknown_command_error(const std::string& command);
 std::string argument_error(const std::string& command, const std::string& key, const std::string& expected);
+// A call whose arguments are not one JSON object.
+std::string arguments_error(const std::string& command);
 // A call the handler took but never answered, or whose handler failed.
 std::string interrupted_command_error(const std::string& command);
 

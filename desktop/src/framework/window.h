@@ -43,10 +43,14 @@ struct DownloadEnd {
 // layer's default (navigation allowed, download saved where proposed).
 struct WindowHooks {
     // Every top-frame navigation, the window's first page included; true allows.
-    // A target that does not parse as a URL proceeds without asking. A backend
-    // whose engine shows some documents without asking (about: addresses) asks
-    // once they are shown, and a refused one gives way to the window's last
-    // allowed document.
+    // A target that does not parse as a URL is refused without asking. Whatever
+    // the hook answers, the layer never loads an address of a scheme that the
+    // web view does not show itself (mailto:, sftp:, ...), nor hands one to
+    // the system: only the hook does that. Frames load what the web view shows
+    // itself (http, https, about, data, blob) without asking, and nothing
+    // else. A backend whose engine shows some documents without asking
+    // (about: addresses) asks once they are shown, and a refused one gives
+    // way to the window's last allowed document.
     std::function<bool(const core::Url& target)> navigation;
     // A page asks for a new window; the layer refuses it after the hook runs.
     std::function<void(const core::Url& target)> new_window;

@@ -63,7 +63,13 @@ bool serializable(const Settings& settings) {
 #ifdef _WIN32
 
 core::Status write_temporary(const std::filesystem::path& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A new file under that name: whatever stands there (a link included) is
+    // removed, never written through.
+    if (DeleteFileW(path.c_str()) == 0 && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return core::fail(ERR_NOT_SAVED);
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return core::fail(ERR_NOT_SAVED);
     bool written = true;
     std::size_t done = 0;
@@ -113,7 +119,11 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 #else
 
 core::Status write_temporary(const std::filesystem::path& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A new file under that name: whatever stands there (a symbolic link
+    // included) is removed, never written through, and a name that appears
+    // again before the creation makes the save fail.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return core::fail(ERR_NOT_SAVED);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return core::fail(ERR_NOT_SAVED);
     bool written = true;
     std::size_t done = 0;
@@ -196,7 +206,7 @@ core::Status save_settings(const std::filesystem::path& config_dir, const Settin
     if (auto written = write_temporary(temporary, text); !written) return written;
 
     // The temporary file stays behind when the rename fails; the next save
-    // truncates and renames it.
+    // replaces and renames it.
     if (!replace_file(temporary, config_dir / SETTINGS_FILE)) return core::fail(ERR_NOT_SAVED);
     return core::ok();
 }

@@ -388,9 +388,10 @@ export class App {
 //   bus:        start a private session bus (default true)
 //   windowManager: run the small recording window manager of window_manager.mjs (app.wm)
 //   trustCa:    a CA certificate file that the web views trust (NSS database of the test home)
+//   chromiumFlags: web-engine switches added to the test environment's own
 //   prepare:    async ({ home, configDir }) => {} run last before the start
 export async function launchApp({
-  settings, serverUrl, files = {}, env = {}, args = [], bus = true, windowManager = false, trustCa, prepare,
+  settings, serverUrl, files = {}, env = {}, args = [], bus = true, windowManager = false, trustCa, chromiumFlags = [], prepare,
 } = {}) {
   const root = await mkdtemp(path.join(os.tmpdir(), 'vorn-e2e-'));
   await chmod(root, 0o700);
@@ -452,7 +453,7 @@ export async function launchApp({
     QT_QPA_PLATFORM: 'xcb',
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
     QTWEBENGINE_DISABLE_SANDBOX: '1',
-    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --no-sandbox',
+    QTWEBENGINE_CHROMIUM_FLAGS: ['--disable-gpu', '--no-sandbox', ...chromiumFlags].join(' '),
     ...(sessionBus ? { DBUS_SESSION_BUS_ADDRESS: sessionBus.address } : {}),
     ...env,
   };

@@ -10,7 +10,8 @@
 //   platform.served('/agenda/')          // requests whose path (without query) matches
 //   await platform.close();
 //
-// Pages (any path may also be replaced with `setPage(path, html)`):
+// Pages (any path may also be replaced with `setPage(path, html)`, or made a
+// 302 redirect with `setRedirect(path, location)`):
 //   /agenda/links/          links of every kind (app page, other page of the server,
 //                           other origin, mailto:, tel:, target=_blank, window.open, settings route)
 //   /agenda/menu/           a page with the account menu panel ".vorn-app__menu-panel"
@@ -66,12 +67,18 @@ function builtInPage(pathname, search, { otherOrigin }) {
 export async function startPlatformServer({ cert, key, host = '127.0.0.1' }) {
   const requests = [];
   const pages = new Map();
+  const redirects = new Map();
   let port;
 
   const server = https.createServer({ cert, key }, (request, response) => {
     const address = new URL(request.url, `https://${request.headers.host ?? host}`);
     requests.push({ method: request.method, host: request.headers.host, path: address.pathname, search: address.search });
 
+    if (redirects.has(address.pathname)) {
+      response.writeHead(302, { location: redirects.get(address.pathname), 'cache-control': 'no-store' });
+      response.end();
+      return;
+    }
     if (address.pathname.startsWith('/media/')) {
       const name = decodeURIComponent(address.pathname.slice('/media/'.length)) || 'fichier';
       const body = `contenu de ${name}\n`;
@@ -105,6 +112,9 @@ export async function startPlatformServer({ cert, key, host = '127.0.0.1' }) {
     served: (path) => requests.filter((r) => r.path === path),
     setPage(path, html) {
       pages.set(path, html);
+    },
+    setRedirect(path, location) {
+      redirects.set(path, location);
     },
     async close() {
       server.closeAllConnections();

@@ -258,6 +258,14 @@ TEST(DomainToAscii, FollowsUts46AsTheUrlStandardRunsIt) {
         {"xn--pokxncvks", std::nullopt},
         {"xn--", std::nullopt},
         {"xn--abc-", std::nullopt},
+        // "xn--" labels made by the mapping are checked too.
+        {"xn--ls8h_\xE2\x85\xAB.example", std::nullopt},  // U+216B maps to "xii"
+        {"\xEF\xBD\x98\xEF\xBD\x8E--a.test", std::nullopt},  // fullwidth "xn"
+        {"\xEF\xBD\x98\xEF\xBD\x8E--.test", std::nullopt},
+        {"\xEF\xBD\x98\xEF\xBD\x8E--n3h.test", "xn--n3h.test"},
+        {"\xE2\x85\xA9n--zca.test", "xn--zca.test"},  // U+2169 maps to "x"
+        {"xn--\xC3\xBC.test", std::nullopt},  // an "xn--" label with other code points
+        {"\xEF\xBD\x98\xEF\xBD\x8E--\xC3\x9F.test", std::nullopt},
         {"\xEF\xB7\x90zyx.com", std::nullopt},  // U+FDD0 is disallowed
         {"\xC2\xAD", std::nullopt},  // ignored code points only: empty result
         {"", std::nullopt},

@@ -40,6 +40,7 @@ const Accepted ACCEPTED[] = {
     {"\u00E9cole.example", "https://xn--cole-9oa.example/"},
     {"B\u00FCcher.Example", "https://xn--bcher-kva.example/"},
     {"fa\u00DF.de", "https://xn--fa-hia.de/"},           // non-transitional processing
+    {"\uFF58\uFF4E--n3h.example", "https://xn--n3h.example/"},  // fullwidth letters mapped to a valid "xn--" label
     {"0x7f.1", "https://127.0.0.1/"},                     // IPv4 number forms
     {"2130706433", "https://127.0.0.1/"},
     {"0177.0.0.01", "https://127.0.0.1/"},
@@ -88,6 +89,8 @@ TEST(NormalizeServerUrl, Refused) {
         {"://vorn.example", INVALID},
         {"vorn%.example", INVALID},
         {"256.256.256.256", INVALID},
+        // A label whose mapping gives an invalid "xn--" label (U+216B is "xii").
+        {"xn--ls8h_\u216B.example", INVALID},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));

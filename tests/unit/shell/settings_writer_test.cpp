@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,46 @@ TEST_F(SaveSettings, RefusedRenameLeavesTheCompleteTemporaryFile) {
     EXPECT_EQ(read_file(dir / SETTINGS_FILE), write_settings_text(s));
     EXPECT_FALSE(fs::exists(dir / SETTINGS_TMP_FILE));
 }
+
+#ifndef _WIN32
+struct LinkCase {
+    const char* what;
+    const char* target;  // relative to the configuration directory
+    bool target_exists;
+};
+
+TEST_F(SaveSettings, ALinkAtTheTemporaryPathIsReplacedNeverWrittenThrough) {
+    const std::vector<LinkCase> cases = {
+        {"a link to another file", "../elsewhere.txt", true},
+        {"a link to a file that does not exist", "../created.txt", false},
+        {"a link to the settings file itself", "desktop-settings.json", true},
+    };
+    Settings s;
+    s.active = "https://new.example/";
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = root / "config";
+        fs::remove_all(root);
+        fs::create_directories(dir);
+        write_file(dir / SETTINGS_FILE, DEFAULT_FILE);
+        const fs::path target = dir / c.target;
+        const std::string before = "contenu d’un autre fichier";
+        if (c.target_exists && target != dir / SETTINGS_FILE) write_file(target, before);
+        fs::create_symlink(c.target, dir / SETTINGS_TMP_FILE);
+
+        ASSERT_TRUE(save_settings(dir, s).ok());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / SETTINGS_FILE)));
+        EXPECT_EQ(read_file(dir / SETTINGS_FILE), write_settings_text(s));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / SETTINGS_TMP_FILE)));
+        if (target == dir / SETTINGS_FILE) continue;
+        if (c.target_exists) {
+            EXPECT_EQ(read_file(target), before);
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        }
+    }
+}
+#endif
 
 TEST_F(SaveSettings, TemporaryFileThatCannotBeCreated) {
     const fs::path dir = root / "config";

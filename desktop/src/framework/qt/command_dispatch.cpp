@@ -45,6 +45,13 @@ CommandCall::Answer answer_or_reject_when_dropped(std::string command, CommandCa
 }
 
 void run_command_handler(const CommandHandler& handler, App& app, const std::shared_ptr<CommandCall>& call) {
+    // Every command takes named arguments: anything but an object would
+    // read as an object without members, and a command whose arguments may
+    // all be missing would run.
+    if (!call->args().is_object()) {
+        call->reject(arguments_error(call->name()));
+        return;
+    }
     bool handled = false;
     try {
         handled = handler && handler(app, call);

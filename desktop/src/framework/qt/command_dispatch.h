@@ -15,10 +15,12 @@ namespace vorn::fw {
 // rejects it with `interrupted_command_error(command)`.
 CommandCall::Answer answer_or_reject_when_dropped(std::string command, CommandCall::Answer answer);
 
-// Runs the handler on the call. A handler that throws rejects the call with
-// the error's text (or `interrupted_command_error` when it carries none);
-// a name the handler does not know is rejected with `unknown_command_error`.
-// Nothing escapes to the caller.
+// Runs the handler on the call. A call whose arguments are not a JSON object
+// (an array, a number, null, text the backend could not read) is rejected
+// with `arguments_error` before the handler sees it. A handler that throws
+// rejects the call with the error's text (or `interrupted_command_error`
+// when it carries none); a name the handler does not know is rejected with
+// `unknown_command_error`. Nothing escapes to the caller.
 void run_command_handler(const CommandHandler& handler, App& app, const std::shared_ptr<CommandCall>& call);
 
 }  // namespace vorn::fw

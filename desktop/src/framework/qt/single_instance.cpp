@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,6 +33,24 @@ bool private_dir(const std::filesystem::path& dir) {
 }
 
 std::string errno_text() { return std::strerror(errno); }
+
+std::optional<std::filesystem::path> absolute_env_path(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/') return std::nullopt;
+    return std::filesystem::path(value);
+}
+
+// The user's cache folder: $XDG_CACHE_HOME, else $HOME/.cache, else the
+// .cache folder of the account's home (relative values count as unset).
+std::optional<std::filesystem::path> cache_home() {
+    if (auto cache = absolute_env_path("XDG_CACHE_HOME")) return cache;
+    if (auto home = absolute_env_path("HOME")) return *home / ".cache";
+    if (const passwd* account = ::getpwuid(::getuid()); account != nullptr && account->pw_dir != nullptr &&
+                                                         account->pw_dir[0] == '/') {
+        return std::filesystem::path(account->pw_dir) / ".cache";
+    }
+    return std::nullopt;
+}
 
 core::Status hand_over(const std::filesystem::path& socket_path, const SecondLaunch& launch) {
     QLocalSocket socket;
@@ -58,11 +78,17 @@ core::Status hand_over(const std::filesystem::path& socket_path, const SecondLau
 }  // namespace
 
 core::Result<std::filesystem::path> SingleInstance::runtime_dir(const std::string& identifier) {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-        if (private_dir(runtime)) return std::filesystem::path(runtime);
+    if (auto runtime = absolute_env_path("XDG_RUNTIME_DIR"); runtime && private_dir(*runtime)) return *runtime;
+    // Under the user's own home, where no other user can make the folder
+    // first (as one could with a known name in the shared temporary folder).
+    const std::optional<std::filesystem::path> cache = cache_home();
+    if (!cache) return core::fail("dossier d’exécution introuvable : ni XDG_RUNTIME_DIR privé, ni dossier personnel");
+    const std::filesystem::path fallback = *cache / identifier / "instance";
+    std::error_code error;
+    std::filesystem::create_directories(fallback.parent_path(), error);
+    if (error) {
+        return core::fail("dossier d’exécution impossible à créer : " + fallback.string() + " (" + error.message() + ")");
     }
-    const std::filesystem::path fallback =
-        std::filesystem::temp_directory_path() / (identifier + "-" + std::to_string(::getuid()));
     if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
         return core::fail("dossier d’exécution impossible à créer : " + fallback.string() + " (" + errno_text() + ")");
     }

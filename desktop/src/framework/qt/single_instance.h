@@ -31,8 +31,9 @@ public:
     };
 
     // The per-user directory: $XDG_RUNTIME_DIR when it is a directory of the
-    // user's own with no access for others, else /tmp/<identifier>-<uid>,
-    // made with mode 0700 and checked the same way.
+    // user's own with no access for others, else <cache>/<identifier>/instance
+    // in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache), made with
+    // mode 0700 and checked the same way.
     static core::Result<std::filesystem::path> runtime_dir(const std::string& identifier);
 
     // Becomes the instance (the callback then receives every later launch, on

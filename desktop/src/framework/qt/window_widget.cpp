@@ -16,9 +16,11 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "framework/qt/menu_bar.h"
+#include "framework/qt/navigation_gate.h"
 #include "framework/qt/page_bridge.h"
 #include "framework/qt/qt_app.h"
 #include "framework/qt/qt_window.h"
@@ -26,11 +28,6 @@
 namespace vorn::fw::qt {
 
 namespace {
-
-std::optional<core::Url> parse_qurl(const QUrl& url) {
-    if (!url.isValid()) return std::nullopt;
-    return core::Url::parse(url.toString(QUrl::FullyEncoded).toStdString());
-}
 
 QWebEngineScript top_frame_script(const QString& name, const QString& source) {
     QWebEngineScript script;
@@ -54,24 +51,21 @@ int logical(double value) {
 
 WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, WindowHooks hooks)
     : QWebEnginePage(profile, parent), hooks_(std::move(hooks)) {
+    // Every navigation to a scheme the engine does not show comes to
+    // acceptNavigationRequest, a script's or a redirect's too, not only those
+    // of a user's click: the top frame's go to the hook (mailto: and tel:
+    // reach the system opener through it), and none is ever accepted, so Qt
+    // never hands one to its own desktop opener.
+    settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::new_window_requested);
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::loading_changed);
     connect(this, &QWebEnginePage::urlChanged, this, &WebPage::url_changed);
 }
 
-bool WebPage::allows(const QUrl& url) const {
-    if (!hooks_.navigation) return true;
-    const std::optional<core::Url> target = parse_qurl(url);
-    if (!target) return true;
-    try {
-        return hooks_.navigation(*target);
-    } catch (...) {
-        return false;  // a hook that fails allows nothing
-    }
-}
+bool WebPage::allows(const QUrl& url) const { return accept_navigation(url, true, hooks_.navigation); }
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
-    if (!is_main_frame) return true;
+    if (!is_main_frame) return accept_navigation(url, false, hooks_.navigation);
     if (!allows(url)) return false;
     asked_ = url;
     return true;

@@ -28,7 +28,9 @@ class QtApp;
 class QtWindow;
 
 // The window's page: asks the navigation hook about every top-frame
-// navigation and refuses every new window after the new-window hook ran.
+// navigation, lets frames load only what the engine shows itself
+// (navigation_gate.h), and refuses every new window after the new-window
+// hook ran.
 //
 // Qt 6.4 commits about: addresses (about:blank, with a query or a fragment,
 // about:srcdoc, about:blank#blocked) without calling acceptNavigationRequest.
@@ -44,7 +46,7 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
-    // The navigation hook's answer; a target that does not parse proceeds.
+    // The answer to a top-frame navigation (navigation_gate.h).
     bool allows(const QUrl& url) const;
     void loading_changed(const QWebEngineLoadingInfo& info);
     void url_changed(const QUrl& url);

@@ -22,10 +22,11 @@ struct Answers {
 };
 
 // A call as the backend builds it: the answer wrapped by the drop guard.
-std::shared_ptr<fw::CommandCall> make_call(const std::string& name, const std::shared_ptr<Answers>& answers) {
+std::shared_ptr<fw::CommandCall> make_call(const std::string& name, const std::shared_ptr<Answers>& answers,
+                                           nlohmann::json args = nlohmann::json::object()) {
     auto answer = fw::answer_or_reject_when_dropped(
         name, [answers](bool ok, const std::string& payload) { answers->list.emplace_back(ok, payload); });
-    return std::make_shared<fw::CommandCall>(name, nlohmann::json::object(), nullptr, std::move(answer));
+    return std::make_shared<fw::CommandCall>(name, std::move(args), nullptr, std::move(answer));
 }
 
 struct HandlerCase {
@@ -62,6 +63,43 @@ TEST(CommandDispatchTest, EveryHandlerOutcomeAnswersTheCallOnce) {
         }
         ASSERT_EQ(answers->list.size(), 1u);
         EXPECT_EQ(answers->list.front(), c.expected);
+    }
+}
+
+struct ArgumentsCase {
+    const char* what;
+    nlohmann::json args;
+    bool handled;
+};
+
+TEST(CommandDispatchTest, OnlyAnObjectOfArgumentsReachesTheHandler) {
+    const std::string refused = "arguments invalides pour la commande `open_platform` : objet attendu";
+    const std::vector<ArgumentsCase> cases = {
+        {"an array", nlohmann::json::array({1}), false},
+        {"an empty array", nlohmann::json::array(), false},
+        {"a number", 1, false},
+        {"null (also what the backend makes of text it cannot read)", nullptr, false},
+        {"a text", "home", false},
+        {"a boolean", true, false},
+        {"no member (what invoke(name) sends)", nlohmann::json::object(), true},
+        {"members", {{"target", "notes"}}, true},
+    };
+    for (const ArgumentsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeApp app;
+        auto answers = std::make_shared<Answers>();
+        bool reached = false;
+        fw::CommandHandler handler = [&reached](fw::App&, const std::shared_ptr<fw::CommandCall>& call) {
+            reached = true;
+            call->resolve("null");
+            return true;
+        };
+        fw::run_command_handler(handler, app, make_call("open_platform", answers, c.args));
+        EXPECT_EQ(reached, c.handled);
+        ASSERT_EQ(answers->list.size(), 1u);
+        const std::pair<bool, std::string> expected = c.handled ? std::pair<bool, std::string>(true, "null")
+                                                                : std::pair<bool, std::string>(false, refused);
+        EXPECT_EQ(answers->list.front(), expected);
     }
 }
 

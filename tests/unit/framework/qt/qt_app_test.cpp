@@ -67,10 +67,13 @@ TEST(QtAppTest, APageCallIsSettledWhateverTheHandlerThrows) {
         EXPECT_EQ(seen->args(), nlohmann::json({{"a", 1}}));
         EXPECT_EQ(seen->window(), window);
     }
-    // Arguments that are not JSON arrive as null.
-    EXPECT_NO_THROW(app.dispatch_command(window, "id-2", "inconnue", "{non"));
-    ASSERT_NE(seen, nullptr);
-    EXPECT_TRUE(seen->args().is_null());
+    // Arguments that are not JSON, or not an object, never reach the handler.
+    for (const char* args : {"{non", "[1]", "null"}) {
+        SCOPED_TRACE(args);
+        seen.reset();
+        EXPECT_NO_THROW(app.dispatch_command(window, "id-2", "inconnue", args));
+        EXPECT_EQ(seen, nullptr);
+    }
     app.shut_down();
 }
 

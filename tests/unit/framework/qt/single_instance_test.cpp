@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/qt/single_instance.h"
 #include "qt_test_app.h"
@@ -128,24 +130,69 @@ TEST(SingleInstanceTest, GarbageFromAPeerIsDroppedAndTheInstanceKeepsListening) 
     EXPECT_TRUE(second.has_value() && second->ok());
 }
 
-TEST(RuntimeDirTest, OpenRuntimeDirectoryIsNotUsed) {
-    ScratchDir scratch;
-    const std::filesystem::path open = scratch / "open";
-    std::filesystem::create_directory(open);
-    ::chmod(open.c_str(), 0755);
-    EnvVar runtime("XDG_RUNTIME_DIR", open.string());
-    auto dir = SingleInstance::runtime_dir(ID);
-    ASSERT_TRUE(dir.ok()) << dir.error();
-    EXPECT_NE(*dir, open);
+// A folder of the user's own that nobody else can enter, and not a link.
+void expect_private_folder(const std::filesystem::path& dir) {
     struct stat info {};
-    ASSERT_EQ(::lstat(dir->c_str(), &info), 0);
-    EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(info.st_mode & 077, 0u);
-    EXPECT_EQ(info.st_uid, ::getuid());
+    ASSERT_EQ(::lstat(dir.c_str(), &info), 0) << dir;
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << dir;
+    EXPECT_EQ(info.st_mode & 077, 0u) << dir;
+    EXPECT_EQ(info.st_uid, ::getuid()) << dir;
+}
 
-    const std::filesystem::path closed = private_dir(scratch);
-    EnvVar private_runtime("XDG_RUNTIME_DIR", closed.string());
-    EXPECT_EQ(SingleInstance::runtime_dir(ID).value(), closed);
+struct RuntimeCase {
+    const char* what;
+    std::optional<std::string> runtime;  // "open", "private", or unset
+    std::optional<std::string> cache;    // XDG_CACHE_HOME, relative to the scratch folder unless absolute
+    std::string expected;                // relative to the scratch folder
+};
+
+TEST(RuntimeDirTest, APrivateRuntimeFolderElseAFolderInTheUsersCache) {
+    const std::vector<RuntimeCase> cases = {
+        {"private runtime folder", "private", "cache", "private"},
+        {"runtime folder open to others", "open", "cache", "cache/app.vorn.agenda.test/instance"},
+        {"no runtime folder", std::nullopt, "cache", "cache/app.vorn.agenda.test/instance"},
+        {"no cache folder set: the home's", std::nullopt, std::nullopt, "home/.cache/app.vorn.agenda.test/instance"},
+        {"a relative cache folder counts as unset", "open", "relative/cache", "home/.cache/app.vorn.agenda.test/instance"},
+    };
+    for (const RuntimeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        std::filesystem::create_directory(scratch / "open");
+        ::chmod((scratch / "open").c_str(), 0755);
+        std::filesystem::create_directory(scratch / "private");
+        ::chmod((scratch / "private").c_str(), 0700);
+        std::optional<std::string> runtime;
+        if (c.runtime) runtime = (scratch / *c.runtime).string();
+        std::optional<std::string> cache;
+        if (c.cache) cache = c.cache->starts_with("relative") ? *c.cache : (scratch / *c.cache).string();
+        EnvVar runtime_var("XDG_RUNTIME_DIR", runtime);
+        EnvVar cache_var("XDG_CACHE_HOME", cache);
+        EnvVar home_var("HOME", (scratch / "home").string());
+
+        auto dir = SingleInstance::runtime_dir(ID);
+        ASSERT_TRUE(dir.ok()) << dir.error();
+        EXPECT_EQ(*dir, scratch / c.expected);
+        expect_private_folder(*dir);
+    }
+}
+
+TEST(RuntimeDirTest, AFolderInTheCacheThatOthersCanEnterIsRefused) {
+    ScratchDir scratch;
+    EnvVar runtime("XDG_RUNTIME_DIR", std::nullopt);
+    EnvVar cache("XDG_CACHE_HOME", scratch.path().string());
+    const std::filesystem::path made = scratch / ID / "instance";
+    std::filesystem::create_directories(made);
+    ::chmod(made.c_str(), 0755);
+    auto dir = SingleInstance::runtime_dir(ID);
+    ASSERT_FALSE(dir.ok());
+    EXPECT_EQ(dir.error(), "dossier d’exécution non privé : " + made.string());
+
+    // Nor a link to a private folder.
+    std::filesystem::remove(made);
+    std::filesystem::create_directory(scratch / "elsewhere");
+    ::chmod((scratch / "elsewhere").c_str(), 0700);
+    std::filesystem::create_directory_symlink(scratch / "elsewhere", made);
+    EXPECT_FALSE(SingleInstance::runtime_dir(ID).ok());
 }
 
 }  // namespace
