@@ -11,6 +11,8 @@
 #include "shell/navigation.h"
 #include "shell/platform_windows.h"
 #include "shell/startup_settings.h"
+#include "shell/update_check.h"
+#include "shell/update_install.h"
 
 namespace vorn::shell {
 
@@ -29,17 +31,24 @@ core::Status setup_application(fw::App& app) {
 
     (void)register_link_scheme();  // the program works without it
 
-    // The local window hides instead of closing while the platform window exists.
+    // The automatic update check, 8 seconds from now, on a thread of its own.
     fw::App* handle = &app;
+    core::Status waiting = app.start_thread([handle] { delayed_update_check(*handle); });
+    if (!waiting) return core::fail(std::string(ERR_UPDATE_WAIT_NOT_STARTED) + waiting.error());
+
+    // The local window hides instead of closing while the platform window exists.
     (void)(*window)->on_close_requested(
         [handle](fw::CloseRequest& request) { handle_settings_window_event(*handle, request); });
     return core::ok();
 }
 
 bool guard_settings_navigation(fw::App& app, const core::Url& target) {
-    (void)app;
-    // The installation route is never loaded, whatever its origin.
-    if (target.path() == INSTALL_ROUTE) return false;
+    // The installation route starts the installation, whatever its origin,
+    // and is never loaded.
+    if (target.path() == INSTALL_ROUTE) {
+        start_install(app);
+        return false;
+    }
     return is_local_origin(target);
 }
 
