@@ -28,7 +28,7 @@ constexpr std::string_view BANNER_SCRIPT_START =
     "var title=document.createElement('strong');"
     "title.style.cssText='display:block;font-size:15px;margin-bottom:4px';title.textContent=d.title;"
     "var text=document.createElement('div');"
-    "text.style.cssText='white-space:pre-wrap;opacity:.92;max-height:180px;overflow:auto';text.textContent=d.text;"
+    "text.style.cssText='display:block;white-space:pre-wrap;opacity:.92;max-height:180px;overflow:auto';text.textContent=d.text;"
     "var row=document.createElement('div');"
     "row.style.cssText='display:flex;gap:8px;justify-content:flex-end;margin-top:12px';"
     "function button(label,background){var b=document.createElement('button');b.type='button';"
