@@ -99,7 +99,9 @@ core::Result<UpdateHttpAnswer> update_http_get(const UpdateHttpRequest& request)
     // No bundle of curl's own: the store comes from OpenSSL's defaults.
     curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, use_system_store);
+    if (curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, use_system_store) != CURLE_OK) {
+        return core::fail("the HTTP client cannot reach the system's certificate store");
+    }
     curl_easy_setopt(handle, CURLOPT_USERAGENT, std::string(UPDATE_USER_AGENT).c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
