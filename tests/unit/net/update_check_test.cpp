@@ -47,6 +47,7 @@ protected:
                                      return answer;
                                  }};
     test::EnvVar trust{"SSL_CERT_FILE", server.ca_file().string()};
+    test::NoProxyForLoopback direct;
 };
 
 TEST_F(UpdateCheckTest, AsksTheFilledInEndpointForJson) {

@@ -61,8 +61,7 @@ protected:
     test::HttpsTestServer server{dir.path(), [this](const HttpRequest& request) { return route(request); }};
     test::EnvVar trust{"SSL_CERT_FILE", server.ca_file().string()};
     test::EnvVar no_dir{"SSL_CERT_DIR", (dir / "no-such-dir").string()};
-    test::EnvVar no_proxy{"https_proxy", std::nullopt};
-    test::EnvVar no_proxy_upper{"HTTPS_PROXY", std::nullopt};
+    test::NoProxyForLoopback direct;
 };
 
 TEST_F(UpdateHttpTest, SendsAcceptAndItsOwnUserAgent) {

@@ -66,6 +66,7 @@ protected:
                                      return it != served.end() ? it->second : http_response(404, "Gone Fishing", "");
                                  }};
     test::EnvVar trust{"SSL_CERT_FILE", server.ca_file().string()};
+    test::NoProxyForLoopback direct;
     const std::string exe = std::string("MZ") + std::string(3000, '\x90');
 };
 

@@ -125,6 +125,7 @@ protected:
                                return it != served.end() ? it->second : http_response(404, "Not Found", "");
                            }};
     EnvVar trust{"SSL_CERT_FILE", server.ca_file().string()};
+    NoProxyForLoopback direct;
     FakeApp app;
     std::shared_ptr<shell::AppState> state;
     std::shared_ptr<net::Pending> pending = std::make_shared<net::Pending>();

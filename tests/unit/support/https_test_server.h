@@ -33,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace vorn::test {
 
 struct HttpRequest {
@@ -51,6 +53,12 @@ struct HttpResponse {
     // After the head and the body, keep the connection open without sending
     // more, until the client leaves or the server stops.
     bool stall = false;
+};
+
+// Requests to the test server never go through a proxy of the environment.
+struct NoProxyForLoopback {
+    EnvVar lower{"no_proxy", "127.0.0.1,localhost"};
+    EnvVar upper{"NO_PROXY", "127.0.0.1,localhost"};
 };
 
 inline HttpResponse http_response(int status, std::string reason, std::string body,
