@@ -30,6 +30,9 @@ public:
 
     // Runs a task on the worker pool, without waiting for it.
     virtual void spawn(std::function<void()> task) = 0;
+    // Runs `body` on a thread of its own (no name, default stack size),
+    // never joined. Fails when the system cannot start a thread.
+    virtual Status start_thread(std::function<void()> body) = 0;
     // Ends the event loop.
     virtual void quit() = 0;
 

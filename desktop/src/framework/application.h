@@ -52,6 +52,9 @@ struct NotificationFacility {
 struct UpdateFacility {
     std::vector<std::string> endpoints;
     std::string public_key;  // minisign public key, base64 of the key file
+    // The launch's arguments after the program name, which an installer
+    // passes to the relaunched application; filled in by the backend.
+    std::vector<std::string> program_args;
 };
 
 struct AppConfig {

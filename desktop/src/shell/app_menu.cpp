@@ -10,6 +10,7 @@
 #include "shell/navigation.h"
 #include "shell/platform_windows.h"
 #include "shell/server_address.h"
+#include "shell/update_check.h"
 #include "shell/zoom.h"
 
 namespace vorn::shell {
@@ -111,7 +112,7 @@ void handle_menu_event(fw::App& app, const std::string& id) {
     } else if (id == MENU_ID_SERVER) {
         show_settings_window(app, true);
     } else if (id == MENU_ID_UPDATE) {
-        // The manual update check is wired here with the update facility.
+        start_update_check(app, true);
     } else if (id == MENU_ID_RELOAD) {
         reload_main(app);
     } else if (id == MENU_ID_ZOOM_IN) {

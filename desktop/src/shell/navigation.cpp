@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "shell/platform_windows.h"
+#include "shell/update_install.h"
 
 namespace vorn::shell {
 
@@ -35,9 +36,11 @@ bool handle_platform_navigation(fw::App& app, const core::Origin& server_origin,
             show_settings_window(app, true);
             return false;
         }
-        // The installation of a pending update is started from the update
-        // banner; until that facility exists the route is only refused.
-        if (path == INSTALL_ROUTE) return false;
+        // The update banner's accept button: the installation runs as a task.
+        if (path == INSTALL_ROUTE) {
+            start_install(app);
+            return false;
+        }
         if (is_app_path(path)) return true;
         open_external(app, target);
         return false;

@@ -13,6 +13,8 @@
 #include "shell/platform_windows.h"
 #include "shell/program_links.h"
 #include "shell/startup_settings.h"
+#include "shell/update_check.h"
+#include "shell/update_install.h"
 
 namespace vorn::shell {
 
@@ -39,6 +41,10 @@ core::Status setup_application(fw::App& app) {
         for (const std::string& link : *links) open_link(app, link);
     }
 
+    // The automatic update check, 8 seconds from now, on a thread of its own.
+    core::Status waiting = app.start_thread([handle] { delayed_update_check(*handle); });
+    if (!waiting) return core::fail(std::string(ERR_UPDATE_WAIT_NOT_STARTED) + waiting.error());
+
     // The local window hides instead of closing while the platform window exists.
     (void)(*window)->on_close_requested(
         [handle](fw::CloseRequest& request) { handle_settings_window_event(*handle, request); });
@@ -46,9 +52,12 @@ core::Status setup_application(fw::App& app) {
 }
 
 bool guard_settings_navigation(fw::App& app, const core::Url& target) {
-    (void)app;
-    // The installation route is never loaded, whatever its origin.
-    if (target.path() == INSTALL_ROUTE) return false;
+    // The installation route starts the installation, whatever its origin,
+    // and is never loaded.
+    if (target.path() == INSTALL_ROUTE) {
+        start_install(app);
+        return false;
+    }
     return is_local_origin(target);
 }
 

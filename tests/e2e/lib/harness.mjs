@@ -390,8 +390,10 @@ export class App {
 //   trustCa:    a CA certificate file that the web views trust (NSS database of the test home)
 //   chromiumFlags: web-engine switches added to the test environment's own
 //   prepare:    async ({ home, configDir }) => {} run last before the start
+//   binary:     the executable to start (default APP_BINARY)
 export async function launchApp({
-  settings, serverUrl, files = {}, env = {}, args = [], bus = true, windowManager = false, trustCa, chromiumFlags = [], prepare,
+  settings, serverUrl, files = {}, env = {}, args = [], bus = true, windowManager = false, trustCa, chromiumFlags = [],
+  prepare, binary = APP_BINARY,
 } = {}) {
   const root = await mkdtemp(path.join(os.tmpdir(), 'vorn-e2e-'));
   await chmod(root, 0o700);
@@ -460,7 +462,7 @@ export async function launchApp({
   for (const [key, value] of Object.entries(fullEnv)) if (value === undefined) delete fullEnv[key];
 
   const startedAt = performance.now();
-  const child = spawn(APP_BINARY, args, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+  const child = spawn(binary, args, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
   const stdout = [];
   const stderr = [];
   child.stdout.on('data', (chunk) => stdout.push(chunk.toString()));
@@ -469,7 +471,7 @@ export async function launchApp({
     root,
     home,
     env: fullEnv,
-    binary: APP_BINARY,
+    binary,
     child,
     pid: child.pid,
     startedAt,

@@ -42,7 +42,9 @@ TEST(AppContextTest, WindowIconIsTheEmbeddedApplicationIcon) {
 }
 
 // The update key: base64 of a two-line minisign public key file whose
-// comment names the same key identifier as the key line carries.
+// comment ends with the key identifier that the key line carries. The
+// project's release key file has a colon after "public key" (114 bytes);
+// the file of Debian's minisign tool has none (113 bytes).
 TEST(AppContextTest, UpdatePublicKeyIsAMinisignKeyFile) {
     const std::string& key = context::build_app_context().updates.public_key;
     ASSERT_EQ(key.size(), 152u);
@@ -52,15 +54,16 @@ TEST(AppContextTest, UpdatePublicKeyIsAMinisignKeyFile) {
     ASSERT_EQ(sodium_base642bin(file, sizeof file, key.data(), key.size(), nullptr, &size, nullptr,
                                 sodium_base64_VARIANT_ORIGINAL),
               0);
-    ASSERT_EQ(size, 114u);
+    ASSERT_TRUE(size == 113u || size == 114u) << size;
     const std::string text(reinterpret_cast<const char*>(file), size);
-    ASSERT_EQ(text[56], '\n');
-    ASSERT_EQ(text[113], '\n');
+    const std::size_t line_end = text.find('\n');
+    ASSERT_EQ(line_end, size - 58);
+    ASSERT_EQ(text.back(), '\n');
     EXPECT_EQ(text.rfind("untrusted comment: ", 0), 0u);
-    const std::string key_id_hex = text.substr(40, 16);
+    const std::string key_id_hex = text.substr(line_end - 16, 16);
 
     unsigned char key_line[42];
-    ASSERT_EQ(sodium_base642bin(key_line, sizeof key_line, text.data() + 57, 56, nullptr, &size, nullptr,
+    ASSERT_EQ(sodium_base642bin(key_line, sizeof key_line, text.data() + line_end + 1, 56, nullptr, &size, nullptr,
                                 sodium_base64_VARIANT_ORIGINAL),
               0);
     ASSERT_EQ(size, 42u);

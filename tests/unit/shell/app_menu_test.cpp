@@ -200,11 +200,14 @@ TEST_F(MenuEventTest, IdsThatAreNotTheProgramsOwnDoNothing) {
     EXPECT_FALSE(written());
 }
 
-TEST_F(MenuEventTest, UpdateIsNotHandledHereYet) {
+TEST_F(MenuEventTest, UpdateStartsAManualCheckThatReportsItsOutcome) {
     shell::handle_menu_event(app, "update");
     EXPECT_EQ(app.created, std::vector<std::string>{"settings"});
-    EXPECT_TRUE(local->scripts.empty());
-    EXPECT_TRUE(app.tasks.empty());
+    ASSERT_EQ(app.tasks.size(), 1u);
+    app.run_tasks();
+    // Without an update facility the manual check still answers, in a banner.
+    ASSERT_EQ(local->scripts.size(), 1u);
+    EXPECT_NE(local->scripts[0].find("vorn-update-banner"), std::string::npos);
 }
 
 TEST_F(MenuEventTest, FullOpensTheDashboardInTheSystemBrowser) {

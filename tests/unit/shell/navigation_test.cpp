@@ -70,6 +70,7 @@ TEST_F(NavigationTest, DecidesWhatLoadsWhatLeavesAndWhatIsRefused) {
         bool allowed;
         std::vector<std::string> opened;  // addresses handed to the system opener
         int microphone = 0;
+        std::size_t installs = 0;  // installation tasks started
     };
     const Case cases[] = {
         // App paths on the window's server load in place.
@@ -91,9 +92,11 @@ TEST_F(NavigationTest, DecidesWhatLoadsWhatLeavesAndWhatIsRefused) {
         {"https://else.example/__vorn_desktop_server_settings__", false,
          {"https://else.example/__vorn_desktop_server_settings__"}},
         {"https://else.example/__vorn_update__/install", false, {"https://else.example/__vorn_update__/install"}},
-        // The installation route on the server is refused (and opens nothing).
-        {"https://agenda.example/__vorn_update__/install", false, {}},
-        {"https://agenda.example/__vorn_update__/install?x=1", false, {}},
+        // The installation route on the server starts the installation and
+        // is refused (it opens nothing).
+        {"https://agenda.example/__vorn_update__/install", false, {}, 0, 1},
+        {"https://agenda.example/__vorn_update__/install?x=1#y", false, {}, 0, 1},
+        {"https://agenda.example/__vorn_update__/install/", false, {"https://agenda.example/__vorn_update__/install/"}},
         {"about:blank", true, {}},
         {"about:blank#x", false, {}},
         {"about:srcdoc", false, {}},
@@ -115,7 +118,8 @@ TEST_F(NavigationTest, DecidesWhatLoadsWhatLeavesAndWhatIsRefused) {
         EXPECT_EQ(app.opened_with_system, c.opened) << c.address;
         EXPECT_EQ(app.microphone_settings_opened, c.microphone) << c.address;
         EXPECT_TRUE(local->scripts.empty()) << c.address;
-        EXPECT_TRUE(app.tasks.empty()) << c.address;
+        EXPECT_EQ(app.tasks.size(), c.installs) << c.address;
+        app.tasks.clear();
     }
 }
 

@@ -148,6 +148,21 @@ TEST_F(SetupTest, RegistersTheLinkScheme) {
     EXPECT_NE(list->find("x-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"), std::string::npos);
 }
 
+TEST_F(SetupTest, StartsOneThreadForTheDelayedUpdateCheck) {
+    ASSERT_TRUE(setup_application(app));
+    EXPECT_EQ(app.threads.size(), 1u);
+    // The thread waits; nothing is checked while setup runs.
+    EXPECT_TRUE(app.tasks.empty());
+}
+
+TEST_F(SetupTest, FailsWhenTheUpdateCheckThreadCannotStart) {
+    app.thread_start_fails = true;
+    const core::Status status = setup_application(app);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error(),
+              "La recherche automatique de mise à jour n’a pas pu être programmée : ressource temporairement indisponible");
+}
+
 TEST_F(SetupTest, FailedRegistrationIsIgnored) {
     test::write_bytes(home / "data", "a file where the data home should be");
     ASSERT_TRUE(setup_application(app));
@@ -158,6 +173,7 @@ TEST_F(SetupTest, FailedRegistrationIsIgnored) {
 struct GuardCase {
     const char* address;
     bool allowed;
+    bool installs = false;  // starts the installation task
 };
 
 class SettingsGuardTest : public SetupTest, public ::testing::WithParamInterface<GuardCase> {};
@@ -165,6 +181,7 @@ class SettingsGuardTest : public SetupTest, public ::testing::WithParamInterface
 TEST_P(SettingsGuardTest, AllowsOnlyTheOwnOrigin) {
     ASSERT_TRUE(setup_application(app));
     EXPECT_EQ(local()->navigation_allowed(GetParam().address), GetParam().allowed) << GetParam().address;
+    EXPECT_EQ(app.tasks.size(), GetParam().installs ? 1u : 0u);
     // A refused address goes nowhere else.
     EXPECT_TRUE(app.opened_with_system.empty());
     EXPECT_EQ(app.created, std::vector<std::string>{"settings"});
@@ -175,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P(Addresses, SettingsGuardTest,
                                            GuardCase{"vorn://localhost/", true},
                                            GuardCase{"vorn://localhost/main.js?x=1#top", true},
                                            GuardCase{"vorn://localhost/__vorn_update__/install/", true},
-                                           GuardCase{"vorn://localhost/__vorn_update__/install", false},
-                                           GuardCase{"vorn://localhost/__vorn_update__/install?a=1#b", false},
-                                           GuardCase{"https://x/__vorn_update__/install", false},
+                                           GuardCase{"vorn://localhost/__vorn_update__/install", false, true},
+                                           GuardCase{"vorn://localhost/__vorn_update__/install?a=1#b", false, true},
+                                           GuardCase{"https://x/__vorn_update__/install", false, true},
                                            GuardCase{"https://example.com/", false},
                                            GuardCase{"about:blank", false},
                                            GuardCase{"data:text/html,<p>hi</p>", false},

@@ -107,6 +107,9 @@ public:
     std::map<std::string, std::shared_ptr<FakeWindow>> open;  // by label
     std::vector<std::string> created;                          // labels, in creation order
     std::deque<std::function<void()>> tasks;
+    // Bodies given to start_thread, not run: the test runs them.
+    std::vector<std::function<void()>> threads;
+    bool thread_start_fails = false;
     std::vector<std::string> opened_with_system;
     int microphone_settings_opened = 0;
     std::vector<std::pair<std::string, std::string>> notifications;
@@ -135,6 +138,11 @@ public:
         return all;
     }
     void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+    fw::Status start_thread(std::function<void()> body) override {
+        if (thread_start_fails) return core::fail("ressource temporairement indisponible");
+        threads.push_back(std::move(body));
+        return core::ok();
+    }
     void quit() override { quit_called = true; }
     void open_with_system(const std::string& address) override { opened_with_system.push_back(address); }
     void open_microphone_settings() override { ++microphone_settings_opened; }

@@ -1,7 +1,9 @@
 #include "framework/qt/qt_app.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include <QApplication>
@@ -132,6 +134,24 @@ std::shared_ptr<QtWindow> QtApp::window_of_page(const QWebEnginePage* page) {
 // ---- Run ----
 
 void QtApp::spawn(std::function<void()> task) { pool_.spawn(std::move(task)); }
+
+Status QtApp::start_thread(std::function<void()> body) {
+    try {
+        std::thread([body = std::move(body)] {
+            // As on the worker pool: a body that throws ends its thread, not the process.
+            try {
+                body();
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "tâche interrompue : %s\n", error.what());
+            } catch (...) {
+                std::fprintf(stderr, "tâche interrompue\n");
+            }
+        }).detach();
+    } catch (const std::system_error& error) {
+        return core::fail(error.what());
+    }
+    return core::ok();
+}
 
 // exit(), not quit(): Qt 6's quit() first asks every window to close, and a
 // close handler that prevents it would keep the application running.

@@ -37,6 +37,7 @@ public:
     std::shared_ptr<Window> window(std::string_view label) override;
     std::vector<std::shared_ptr<Window>> windows() override;
     void spawn(std::function<void()> task) override;
+    Status start_thread(std::function<void()> body) override;
     void quit() override;
     void open_with_system(const std::string& address) override;
     void open_microphone_settings() override;

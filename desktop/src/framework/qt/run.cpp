@@ -84,7 +84,11 @@ RunOutcome run(AppConfig config, int argc, char** argv) {
     }
     if (config.links) app->start_links(*config.links);
     if (config.notifications) app->start_notifications(*config.notifications);
-    if (config.updates) app->manage(std::make_shared<UpdateFacility>(*config.updates));
+    if (config.updates) {
+        auto updates = std::make_shared<UpdateFacility>(*config.updates);
+        updates->program_args.assign(args.begin() + (args.empty() ? 0 : 1), args.end());
+        app->manage(std::move(updates));
+    }
 
     if (Status profile = app->start_web_profile(config.web_data_dir); !profile) return build_failed(profile.error());
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -44,6 +45,17 @@ TEST(QtAppTest, ASetupThatThrowsFailsTheSetupInsteadOfEndingTheProcess) {
         EXPECT_EQ(status.error(), c.expected_error);
         app.shut_down();
     }
+}
+
+TEST(QtAppTest, AThreadOfItsOwnRunsItsBodyAndSurvivesAThrow) {
+    qt_app();
+    QtApp app(fw::AppConfig{}, {"vorn-agenda"});
+    std::promise<std::thread::id> ran;
+    std::future<std::thread::id> ran_on = ran.get_future();
+    ASSERT_TRUE(app.start_thread([] { throw std::runtime_error("fin"); }));
+    ASSERT_TRUE(app.start_thread([&ran] { ran.set_value(std::this_thread::get_id()); }));
+    EXPECT_NE(ran_on.get(), std::this_thread::get_id());
+    app.shut_down();
 }
 
 TEST(QtAppTest, APageCallIsSettledWhateverTheHandlerThrows) {

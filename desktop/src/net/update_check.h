@@ -1,0 +1,40 @@
+#pragma once
+// The update facility's check: one endpoint, one request, and the update
+// record of a newer version.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "core/semver.h"
+#include "core/url.h"
+#include "net/update_record.h"
+
+namespace vorn::net {
+
+inline constexpr std::chrono::seconds UPDATE_CHECK_TIME_LIMIT{25};
+inline constexpr std::string_view ERR_NO_VALID_RELEASE = "Could not fetch a valid release JSON from the remote";
+
+struct UpdateChecker {
+    core::Url endpoint;
+    core::SemanticVersion current_version;
+    std::chrono::milliseconds time_limit{UPDATE_CHECK_TIME_LIMIT};
+    InstallSettings install;
+};
+
+// Refuses (English) an endpoint that is not https and a current version
+// that is not a semantic version.
+core::Result<UpdateChecker> make_update_checker(const core::Url& endpoint, std::string_view current_version,
+                                                std::chrono::milliseconds time_limit, InstallSettings install);
+
+// One GET of the endpoint with its placeholders filled in ("Accept:
+// application/json", the checker's time limit). A transport failure, a
+// status outside 200-299 (ERR_NO_VALID_RELEASE) or an unreadable answer
+// fails; 204, and a version that is not greater than the current one, mean
+// no update (nullopt); a newer version gives its record, with the download
+// of the first platform key found.
+core::Result<std::optional<UpdateRecord>> run_update_check(const UpdateChecker& checker);
+
+}  // namespace vorn::net

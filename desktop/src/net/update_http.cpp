@@ -1,0 +1,169 @@
+#include "net/update_http.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+namespace vorn::net {
+
+namespace {
+
+constexpr long MAX_REDIRECTS = 10;
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct Receiver {
+    std::string body;
+    std::optional<std::uint64_t> limit;
+    bool over_limit = false;
+};
+
+std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* receiver = static_cast<Receiver*>(user);
+    const std::size_t length = size * count;
+    if (receiver->limit && receiver->body.size() + length > *receiver->limit) {
+        receiver->over_limit = true;
+        return 0;  // ends the transfer
+    }
+    receiver->body.append(data, length);
+    return length;
+}
+
+// The operating system's store: OpenSSL's default verify locations.
+CURLcode use_system_store(CURL*, void* ssl_context, void*) {
+    return SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(ssl_context)) == 1 ? CURLE_OK
+                                                                                     : CURLE_SSL_CACERT_BADFILE;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+std::string size_limit_text(std::uint64_t limit) {
+    return "the download is larger than the limit of " + std::to_string(limit) + " bytes";
+}
+
+}  // namespace
+
+core::Result<UpdateHttpAnswer> update_http_get(const UpdateHttpRequest& request) {
+    const std::string url = request.url.href();
+    if (request.url.scheme() != "https") return core::fail("the update client only uses https, not `" + url + "`");
+
+    static std::once_flag curl_ready;
+    std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) return core::fail("the HTTP client could not be started");
+
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers;
+    auto add_header = [&headers](const std::string& line) {
+        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+        if (grown != nullptr) {
+            (void)headers.release();
+            headers.reset(grown);
+        }
+        return grown != nullptr;
+    };
+    bool has_accept = false;
+    for (const auto& [name, value] : request.headers) {
+        has_accept = has_accept || equals_ignoring_case(name, "Accept");
+        if (!add_header(name + ": " + value)) return core::fail("the HTTP client could not be started");
+    }
+    if (!has_accept && !add_header("Accept: " + request.accept)) {
+        return core::fail("the HTTP client could not be started");
+    }
+
+    Receiver receiver;
+    receiver.limit = request.max_body_bytes;
+    char error_text[CURL_ERROR_SIZE] = {};
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    // No bundle of curl's own: the store comes from OpenSSL's defaults.
+    curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+    if (curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, use_system_store) != CURLE_OK) {
+        return core::fail("the HTTP client cannot reach the system's certificate store");
+    }
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, std::string(UPDATE_USER_AGENT).c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &receiver);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+    if (request.time_limit) curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit->count()));
+    if (request.max_body_bytes) {
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.max_body_bytes));
+    }
+    if (request.low_speed) {
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.low_speed->bytes_per_second));
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.low_speed->duration.count()));
+    }
+
+    // The TLS layer describes its failures from this thread's OpenSSL error
+    // queue: nothing that another user of OpenSSL left there may take their place.
+    ERR_clear_error();
+    const CURLcode code = curl_easy_perform(handle);
+    if (request.max_body_bytes && (receiver.over_limit || code == CURLE_FILESIZE_EXCEEDED)) {
+        return core::fail(size_limit_text(*request.max_body_bytes));
+    }
+    if (code != CURLE_OK) {
+        const std::string detail = error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(code);
+        return core::fail("error sending request for url (" + url + "): " + detail);
+    }
+    UpdateHttpAnswer answer;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
+    answer.body = std::move(receiver.body);
+    return answer;
+}
+
+std::string status_with_reason(long status) {
+    struct Reason {
+        long status;
+        std::string_view phrase;
+    };
+    static constexpr Reason REASONS[] = {
+        {100, "Continue"}, {101, "Switching Protocols"}, {102, "Processing"}, {103, "Early Hints"},
+        {200, "OK"}, {201, "Created"}, {202, "Accepted"}, {203, "Non-Authoritative Information"},
+        {204, "No Content"}, {205, "Reset Content"}, {206, "Partial Content"}, {207, "Multi-Status"},
+        {208, "Already Reported"}, {226, "IM Used"},
+        {300, "Multiple Choices"}, {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"},
+        {304, "Not Modified"}, {305, "Use Proxy"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"},
+        {400, "Bad Request"}, {401, "Unauthorized"}, {402, "Payment Required"}, {403, "Forbidden"},
+        {404, "Not Found"}, {405, "Method Not Allowed"}, {406, "Not Acceptable"},
+        {407, "Proxy Authentication Required"}, {408, "Request Timeout"}, {409, "Conflict"}, {410, "Gone"},
+        {411, "Length Required"}, {412, "Precondition Failed"}, {413, "Payload Too Large"}, {414, "URI Too Long"},
+        {415, "Unsupported Media Type"}, {416, "Range Not Satisfiable"}, {417, "Expectation Failed"},
+        {418, "I'm a teapot"}, {421, "Misdirected Request"}, {422, "Unprocessable Entity"}, {423, "Locked"},
+        {424, "Failed Dependency"}, {426, "Upgrade Required"}, {428, "Precondition Required"},
+        {429, "Too Many Requests"}, {431, "Request Header Fields Too Large"},
+        {451, "Unavailable For Legal Reasons"},
+        {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"},
+        {503, "Service Unavailable"}, {504, "Gateway Timeout"}, {505, "HTTP Version Not Supported"},
+        {506, "Variant Also Negotiates"}, {507, "Insufficient Storage"}, {508, "Loop Detected"},
+        {510, "Not Extended"}, {511, "Network Authentication Required"},
+    };
+    for (const Reason& reason : REASONS) {
+        if (reason.status == status) return std::to_string(status) + " " + std::string(reason.phrase);
+    }
+    return std::to_string(status);
+}
+
+}  // namespace vorn::net

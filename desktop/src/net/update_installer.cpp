@@ -1,0 +1,135 @@
+#include "net/update_installer.h"
+
+#include <cstdlib>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#include <cstdio>
+#include <system_error>
+#endif
+
+namespace vorn::net {
+
+namespace {
+
+std::string join(const std::vector<std::string>& parts) {
+    std::string line;
+    for (const std::string& part : parts) {
+        if (!line.empty()) line += ' ';
+        line += part;
+    }
+    return line;
+}
+
+std::string quoted_program_args(const InstallSettings& settings) {
+    std::vector<std::string> quoted;
+    for (const std::string& argument : settings.program_args) quoted.push_back(quote_windows_argument(argument));
+    return join(quoted);
+}
+
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+#ifdef _WIN32
+std::wstring widen(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+#endif
+
+}  // namespace
+
+std::string quote_windows_argument(std::string_view argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
+        return std::string(argument);
+    }
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') {
+            out.append(backslashes * 2 + 1, '\\');
+        } else {
+            out.append(backslashes, '\\');
+        }
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    out += '"';
+    return out;
+}
+
+InstallerCommand exe_installer_command(const std::filesystem::path& package, const InstallSettings& settings) {
+    std::vector<std::string> parts;
+    if (settings.mode == InstallSettings::Mode::Passive) parts.emplace_back("/P");
+    if (settings.mode == InstallSettings::Mode::Quiet) parts.emplace_back("/S");
+    parts.emplace_back("/UPDATE");
+    if (settings.relaunch) {
+        if (settings.mode != InstallSettings::Mode::BasicUi) parts.emplace_back("/R");
+        parts.emplace_back("/ARGS");
+        if (!settings.program_args.empty()) parts.push_back(quoted_program_args(settings));
+    }
+    parts.insert(parts.end(), settings.installer_args.begin(), settings.installer_args.end());
+    return InstallerCommand{path_text(package), join(parts)};
+}
+
+InstallerCommand msi_installer_command(const std::filesystem::path& package, const InstallSettings& settings,
+                                       std::optional<std::string> system_root) {
+    std::string program = "msiexec.exe";
+    if (system_root) program = path_text(std::filesystem::path(*system_root) / "System32" / "msiexec.exe");
+    std::vector<std::string> parts{"/i", "\"" + path_text(package) + "\""};
+    switch (settings.mode) {
+        case InstallSettings::Mode::Passive: parts.emplace_back("/passive"); break;
+        case InstallSettings::Mode::Quiet: parts.emplace_back("/quiet"); break;
+        case InstallSettings::Mode::BasicUi: parts.emplace_back("/qb+"); break;
+    }
+    parts.emplace_back("/promptrestart");
+    parts.insert(parts.end(), settings.installer_args.begin(), settings.installer_args.end());
+    if (settings.relaunch) {
+        parts.emplace_back("AUTOLAUNCHAPP=True");
+        std::string value;
+        for (char c : quoted_program_args(settings)) {
+            value += c;
+            if (c == '"') value += '"';
+        }
+        parts.push_back("LAUNCHAPPARGS=\"" + value + "\"");
+    }
+    return InstallerCommand{std::move(program), join(parts)};
+}
+
+InstallerCommand installer_command(const std::filesystem::path& package, PackageKind kind,
+                                   const InstallSettings& settings) {
+    if (kind == PackageKind::Exe) return exe_installer_command(package, settings);
+    std::optional<std::string> system_root;
+    if (const char* value = std::getenv("SYSTEMROOT")) system_root = std::string(value);
+    return msi_installer_command(package, settings, std::move(system_root));
+}
+
+core::Failure start_installer(const InstallerCommand& command) {
+#ifdef _WIN32
+    const std::wstring program = widen(command.program);
+    const std::wstring parameters = widen(command.parameters);
+    HINSTANCE started = ShellExecuteW(nullptr, L"open", program.c_str(), parameters.c_str(), nullptr, SW_SHOW);
+    if (reinterpret_cast<INT_PTR>(started) > 32) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    return core::fail(std::system_category().message(static_cast<int>(GetLastError())));
+#else
+    (void)command;
+    return core::fail(ERR_INSTALLER_UNSUPPORTED);
+#endif
+}
+
+}  // namespace vorn::net

@@ -1,0 +1,190 @@
+// The automatic update check and the installation through the real binary,
+// built for a key pair of the tests' own, against a local HTTPS update
+// server: the banner of a newer version, its button's download, signature
+// check and written package, and the failure banner with this system's
+// refusal to start an installer.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { LOCAL_SCREEN_URL, launchApp, sleep, waitFor } from './lib/harness.mjs';
+import { keyPairIn, makeKeyPair, sign } from './lib/minisign.mjs';
+import { createTestCa } from './lib/test_ca.mjs';
+import { CHECK_PATH, startUpdateServer } from './lib/update_server.mjs';
+
+const BINARY = process.env.VORN_UPDATE_APP_BINARY;
+const KEY_DIR = process.env.VORN_UPDATE_KEY_DIR;
+const FOUND_TITLE = 'Mise à jour de VORN Agenda';
+const PROGRESS_TEXT = "Téléchargement et vérification en cours… L'application redémarrera toute seule.";
+const failureText = (description) =>
+  `La mise à jour n'a pas pu être installée : ${description}\nL'application actuelle reste en place.`;
+// The automatic check runs 8 seconds after setup.
+const CHECK_WAIT = 40000;
+
+let workDir;
+let ca;
+let updates;
+let releaseKey;
+let otherKey;
+
+before(async () => {
+  assert.ok(BINARY && KEY_DIR, 'VORN_UPDATE_APP_BINARY and VORN_UPDATE_KEY_DIR come from CTest');
+  workDir = await mkdtemp(path.join(os.tmpdir(), 'vorn-update-e2e-'));
+  ca = await createTestCa(path.join(workDir, 'ca'));
+  const issued = await ca.issue('updates');
+  updates = await startUpdateServer({ cert: issued.certPem, key: issued.keyPem });
+  releaseKey = keyPairIn(KEY_DIR);
+  otherKey = await makeKeyPair(workDir, 'other');
+});
+
+after(async () => {
+  await updates?.close();
+  if (workDir) await rm(workDir, { recursive: true, force: true });
+});
+
+// Publishes a package signed by `key` and answers the check with it.
+let published = 0;
+async function publishUpdate({ key, version = '1.2.0', notes = 'Corrections de l’agenda.' }) {
+  const name = `/packages/setup-${++published}.exe`;
+  const bytes = Buffer.concat([Buffer.from('MZ'), Buffer.alloc(4096, 0x90), Buffer.from(name)]);
+  const file = path.join(workDir, `package-${published}`);
+  await writeFile(file, bytes);
+  updates.publish(name, bytes);
+  updates.answerCheck({
+    status: 200,
+    json: {
+      version,
+      notes,
+      pub_date: '2030-01-01T00:00:00Z',
+      platforms: { 'windows-x86_64': { url: updates.url(name), signature: await sign(key, file, `version:${version}`) } },
+    },
+  });
+  return { name, bytes };
+}
+
+// Starts the update build on the test server and connects to its local screen.
+async function withApp(t, body) {
+  const app = await launchApp({
+    binary: BINARY,
+    settings: JSON.stringify({
+      version: 1,
+      active: `${updates.origin}/`,
+      auto_open: false,
+      servers: [{ url: `${updates.origin}/`, label: '127.0.0.1', last_ok: 0, last_latency_ms: 0, last_opened: 0 }],
+      window: { width: 1100, height: 760, maximized: false, zoom: 1.0 },
+    }),
+    // The update client trusts the system's store, here the test CA.
+    env: { SSL_CERT_FILE: ca.certFile },
+  });
+  t.after(() => app.stop());
+  const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
+  await app.waitForLoaded(local);
+  try {
+    await body(app, local);
+  } catch (error) {
+    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
+    throw error;
+  }
+}
+
+// The banner of the page: its title, text and buttons, or null.
+function banner(page) {
+  return page.evaluate(`(() => {
+    const box = document.getElementById('vorn-update-banner');
+    if (!box) return null;
+    const [title, text, row] = box.children;
+    return {
+      title: title.textContent,
+      text: text.textContent,
+      buttons: [...row.children].map((b) => ({ label: b.textContent, disabled: b.disabled })),
+    };
+  })()`);
+}
+
+function waitForBanner(page, text, timeout = CHECK_WAIT) {
+  return waitFor(async () => {
+    const shown = await banner(page);
+    return shown && shown.text === text ? shown : undefined;
+  }, { timeout, what: `the banner "${text}"` });
+}
+
+// The packages written under the application's temporary folder.
+async function writtenPackages(app) {
+  const tmp = path.join(app.root, 'tmp');
+  const found = [];
+  for (const dir of await readdir(tmp)) {
+    if (!dir.startsWith('vorn-agenda-update-')) continue;
+    for (const file of await readdir(path.join(tmp, dir))) found.push(path.join(tmp, dir, file));
+  }
+  return found;
+}
+
+test('a newer version is offered; its button downloads, verifies and writes the package, and the refused start is reported once', async (t) => {
+  updates.requests.length = 0;
+  const { name, bytes } = await publishUpdate({ key: releaseKey });
+  await withApp(t, async (app, local) => {
+    const offered = await waitForBanner(
+      local,
+      "Version 1.2.0 disponible (vous utilisez la 1.1.0).\nCorrections de l’agenda.\nVos documents et vos réglages sont conservés."
+    );
+    assert.equal(offered.title, FOUND_TITLE);
+    assert.deepEqual(offered.buttons, [
+      { label: 'Plus tard', disabled: false },
+      { label: 'Mettre à jour', disabled: false },
+    ]);
+    const [checkRequest] = updates.served(CHECK_PATH);
+    assert.equal(checkRequest.headers.accept, 'application/json');
+    assert.doesNotMatch(checkRequest.headers['user-agent'], /VORN-Agenda-Desktop/);
+
+    await local.evaluate(`document.querySelector('#vorn-update-banner button:last-child').click()`);
+    const failed = await waitForBanner(local, failureText('starting an installer is not supported on this system'));
+    assert.equal(failed.title, 'VORN Agenda');
+    assert.deepEqual(failed.buttons, [{ label: 'Fermer', disabled: false }]);
+
+    const downloads = updates.served(name);
+    assert.equal(downloads.length, 1);
+    assert.equal(downloads[0].headers.accept, 'application/octet-stream');
+    const written = await writtenPackages(app);
+    assert.equal(written.length, 1);
+    assert.equal(path.extname(written[0]), '.exe');
+    assert.deepEqual(await readFile(written[0]), bytes);
+
+    // A second request of the installation finds nothing pending.
+    await local.evaluate(`location.href = '/__vorn_update__/install'`);
+    await sleep(2000);
+    assert.equal(updates.served(name).length, 1);
+    assert.equal((await banner(local))?.text, failureText('starting an installer is not supported on this system'));
+    assert.equal(await local.evaluate('location.href'), LOCAL_SCREEN_URL);
+    assert.equal((await writtenPackages(app)).length, 1);
+    assert.equal(app.exit, null);
+  });
+});
+
+test('a package signed with another key is refused before anything is written', async (t) => {
+  updates.requests.length = 0;
+  const { name } = await publishUpdate({ key: otherKey, version: '1.3.0', notes: '' });
+  await withApp(t, async (app, local) => {
+    await waitForBanner(local, "Version 1.3.0 disponible (vous utilisez la 1.1.0).\nVos documents et vos réglages sont conservés.");
+    await local.evaluate(`document.querySelector('#vorn-update-banner button:last-child').click()`);
+    const failed = await waitFor(async () => {
+      const shown = await banner(local);
+      return shown && shown.title === 'VORN Agenda' ? shown : undefined;
+    }, { timeout: 20000, what: 'the failure banner' });
+    assert.match(failed.text, /^La mise à jour n'a pas pu être installée : the package was signed with another key/);
+    assert.match(failed.text, /\nL'application actuelle reste en place\.$/);
+    assert.equal(updates.served(name).length, 1);
+    assert.deepEqual(await writtenPackages(app), []);
+  });
+});
+
+test('an automatic check that finds no newer version shows nothing', async (t) => {
+  updates.requests.length = 0;
+  updates.answerCheck({ status: 200, json: { version: 'v1.1.0', url: updates.url('/none.exe'), signature: 'c2ln' } });
+  await withApp(t, async (app, local) => {
+    await waitFor(() => updates.served(CHECK_PATH).length === 1, { timeout: CHECK_WAIT, what: 'the check' });
+    await sleep(2000);
+    assert.equal(await banner(local), null);
+    assert.equal(updates.served(CHECK_PATH).length, 1);
+  });
+});

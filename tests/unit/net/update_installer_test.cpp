@@ -1,0 +1,122 @@
+// The installer's program and parameter line for each package kind.
+
+#include "net/update_installer.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::net {
+namespace {
+
+using Mode = InstallSettings::Mode;
+
+TEST(UpdateInstallerTest, WindowsArgumentQuoting) {
+    struct Case {
+        const char* argument;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"vorn-agenda://open?path=/agenda/", "vorn-agenda://open?path=/agenda/"},
+        {"", "\"\""},
+        {"two words", "\"two words\""},
+        {"tab\there", "\"tab\there\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"a\"b", "\"a\\\"b\""},
+        {"C:\\path with space\\", "\"C:\\path with space\\\\\""},
+        {"back\\\\\"quote", "\"back\\\\\\\\\\\"quote\""},
+        {"no\\space\\", "no\\space\\"},
+        {"\" /S /D=C:\\evil", "\"\\\" /S /D=C:\\evil\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(quote_windows_argument(c.argument), c.quoted);
+    }
+}
+
+TEST(UpdateInstallerTest, ExeParameterLines) {
+    struct Case {
+        const char* name;
+        Mode mode;
+        bool relaunch;
+        std::vector<std::string> program_args;
+        std::vector<std::string> installer_args;
+        const char* parameters;
+    };
+    const Case cases[] = {
+        {"passive, relaunch, no arguments", Mode::Passive, true, {}, {}, "/P /UPDATE /R /ARGS"},
+        {"passive with arguments", Mode::Passive, true, {"vorn-agenda://open?path=/agenda/", "two words"}, {},
+         "/P /UPDATE /R /ARGS vorn-agenda://open?path=/agenda/ \"two words\""},
+        {"an argument cannot add an option", Mode::Passive, true, {"x\" /D=C:\\evil"}, {},
+         "/P /UPDATE /R /ARGS \"x\\\" /D=C:\\evil\""},
+        {"quiet", Mode::Quiet, true, {"a"}, {}, "/S /UPDATE /R /ARGS a"},
+        {"basic interface: no /R", Mode::BasicUi, true, {"a"}, {}, "/UPDATE /ARGS a"},
+        {"no relaunch", Mode::Passive, false, {"a"}, {}, "/P /UPDATE"},
+        {"installer arguments last", Mode::Passive, true, {"a"}, {"/NCRC", "/X"}, "/P /UPDATE /R /ARGS a /NCRC /X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallSettings settings;
+        settings.mode = c.mode;
+        settings.relaunch = c.relaunch;
+        settings.program_args = c.program_args;
+        settings.installer_args = c.installer_args;
+        const InstallerCommand command = exe_installer_command("/tmp/u/vorn-agenda-update.exe", settings);
+        EXPECT_EQ(command.program, "/tmp/u/vorn-agenda-update.exe");
+        EXPECT_EQ(command.parameters, c.parameters);
+    }
+}
+
+TEST(UpdateInstallerTest, MsiParameterLines) {
+    struct Case {
+        const char* name;
+        Mode mode;
+        bool relaunch;
+        std::vector<std::string> program_args;
+        std::vector<std::string> installer_args;
+        const char* parameters;
+    };
+    const Case cases[] = {
+        {"passive, relaunch, no arguments", Mode::Passive, true, {}, {},
+         "/i \"/tmp/u/vorn-agenda-update.msi\" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\""},
+        {"arguments joined by spaces", Mode::Passive, true, {"--a", "b"}, {},
+         "/i \"/tmp/u/vorn-agenda-update.msi\" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"--a b\""},
+        {"quotation marks doubled in the property", Mode::Passive, true, {"two words", "x\"y"}, {},
+         "/i \"/tmp/u/vorn-agenda-update.msi\" /passive /promptrestart AUTOLAUNCHAPP=True "
+         "LAUNCHAPPARGS=\"\"\"two words\"\" \"\"x\\\"\"y\"\"\""},
+        {"an argument cannot add a property", Mode::Passive, true, {"\" INSTALLDIR=C:\\evil \""}, {},
+         "/i \"/tmp/u/vorn-agenda-update.msi\" /passive /promptrestart AUTOLAUNCHAPP=True "
+         "LAUNCHAPPARGS=\"\"\"\\\"\" INSTALLDIR=C:\\evil \\\"\"\"\"\""},
+        {"quiet", Mode::Quiet, true, {}, {},
+         "/i \"/tmp/u/vorn-agenda-update.msi\" /quiet /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\""},
+        {"basic interface", Mode::BasicUi, false, {"a"}, {}, "/i \"/tmp/u/vorn-agenda-update.msi\" /qb+ /promptrestart"},
+        {"installer arguments before the relaunch", Mode::Passive, true, {"a"}, {"REBOOT=ReallySuppress"},
+         "/i \"/tmp/u/vorn-agenda-update.msi\" /passive /promptrestart REBOOT=ReallySuppress AUTOLAUNCHAPP=True "
+         "LAUNCHAPPARGS=\"a\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallSettings settings;
+        settings.mode = c.mode;
+        settings.relaunch = c.relaunch;
+        settings.program_args = c.program_args;
+        settings.installer_args = c.installer_args;
+        const InstallerCommand command = msi_installer_command("/tmp/u/vorn-agenda-update.msi", settings, "C:\\Windows");
+        EXPECT_EQ(command.parameters, c.parameters);
+    }
+}
+
+TEST(UpdateInstallerTest, MsiexecFromTheSystemFolderOrByName) {
+    const InstallSettings settings;
+    EXPECT_EQ(msi_installer_command("p.msi", settings, std::nullopt).program, "msiexec.exe");
+    const std::string program = msi_installer_command("p.msi", settings, "/windows").program;
+    EXPECT_EQ(program, (std::filesystem::path("/windows") / "System32" / "msiexec.exe").string());
+}
+
+TEST(UpdateInstallerTest, StartingAnInstallerIsRefusedHere) {
+    ASSERT_FALSE(INSTALLER_START_SUPPORTED);
+    const core::Failure failure = start_installer(InstallerCommand{"/bin/true", ""});
+    EXPECT_EQ(failure.message, "starting an installer is not supported on this system");
+}
+
+}  // namespace
+}  // namespace vorn::net
