@@ -70,8 +70,11 @@ test('the drawer opens with the backdrop at once, slides in at the next frame, a
   await screen.tick(4);
   assert.equal(await focusedId(screen), 'server');
   // It shows, and nothing of it is hidden by the backdrop.
-  await screen.page.waitForTimeout(400);
-  assert.equal(await screen.page.evaluate(() => getComputedStyle(document.getElementById('server-settings')).visibility), 'visible');
+  await screen.until(
+    () => getComputedStyle(document.getElementById('server-settings')).visibility === 'visible' && document.getElementById('server-settings').getAnimations().length === 0,
+    undefined,
+    'the drawer in place'
+  );
   const top = await screen.page.evaluate(() => {
     const box = document.getElementById('server').getBoundingClientRect();
     return document.elementFromPoint(box.x + 5, box.y + 5)?.id;
@@ -101,8 +104,7 @@ test('closing takes is-open away at once and hides the backdrop 220 ms later; âœ
     await screen.page.keyboard.press('Escape');
     await screen.tick(300);
     assert.deepEqual(await drawerState(screen), CLOSED, name);
-    await screen.page.waitForTimeout(400);
-    assert.equal(await screen.page.evaluate(() => getComputedStyle(document.getElementById('server-settings')).visibility), 'hidden', name);
+    await screen.until(() => getComputedStyle(document.getElementById('server-settings')).visibility === 'hidden', undefined, `${name}: the drawer hidden`);
   }
 });
 
@@ -206,6 +208,7 @@ test('server rows: the active one first marked, "Utiliser" on the others, check 
 test('"Utiliser" selects the server, draws the list again and checks it; the drawer stays open', async (t) => {
   const selected = desktopState({ servers: [ACTIVE, RECETTE, BARE], active: RECETTE.url });
   const screen = await homeWithDrawer(t, { select_server: selected });
+  screen.mock.replies.desktop_state = selected;
   await screen.click('.vd-srv:nth-child(2) .vd-btn');
   const [call] = await screen.calls('select_server');
   assert.deepEqual(call.args, { url: RECETTE.url });
@@ -255,6 +258,7 @@ test('edit fills the form with the serverâ€™s address and name and focuses the a
 test('removal takes two clicks within 3 s; the button returns to idle after 3 s', async (t) => {
   const after = desktopState({ servers: [ACTIVE, BARE] });
   const screen = await homeWithDrawer(t, { remove_server: after });
+  screen.mock.replies.desktop_state = after;
   const button = '.vd-srv:nth-child(2) [aria-label="Retirer Recette"]';
   const look = () => screen.page.evaluate((s) => {
     const b = document.querySelector(s);

@@ -201,7 +201,8 @@ export async function openScreen(browser, site, mock, options = {}) {
     await page.exposeFunction('__vornTestInvoke', (command, argsText) => mock.handle(command, argsText));
     await page.addInitScript({ content: PAGE_API });
   }
-  await page.clock.install({ time: NOW });
+  // Installed a minute early, so that the pause lands on NOW however long the installation took.
+  await page.clock.install({ time: NOW - 60000 });
   await page.clock.pauseAt(NOW);
   if (options.beforeLoad) await options.beforeLoad(page);
   await page.goto(`${site.origin}/index.html`, { waitUntil: 'load' });
