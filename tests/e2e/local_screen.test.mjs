@@ -80,6 +80,30 @@ test('the local screen is served on vorn://localhost in the window "VORN Agenda"
   });
 });
 
+test('the local screen’s own script runs there: with no server saved, the first-run view with the shell’s data', async (t) => {
+  await withLocalScreen(t, async (_app, page) => {
+    await waitFor(() => page.evaluate(`document.body.dataset.view === 'first' && document.querySelectorAll('[data-pages] .vd-tile').length === 7`), {
+      what: 'the first-run view and the page tiles',
+    });
+    const shown = await page.evaluate(`({
+      version: document.querySelector('[data-version]').textContent,
+      hint: document.querySelector('[data-open] kbd').textContent,
+      tiles: Array.from(document.querySelectorAll('[data-pages] .vd-tile span')).map((span) => span.textContent),
+      tabs: document.querySelector('[data-mode-tabs]').hidden,
+      message: document.querySelector('[data-result]').textContent,
+      functions: [typeof window.refreshDesktopState, typeof window.showServerSettings],
+    })`);
+    assert.deepEqual(shown, {
+      version: 'v1.0.0 · Windows',
+      hint: 'Ctrl+O',
+      tiles: ['Préparer les audiences', 'Mes audiences', 'Notes', 'Tableau de bord', 'Paramétrage des audiences', 'Outils du bureau', 'Mes fichiers (VORN Cloud)'],
+      tabs: true,
+      message: '',
+      functions: ['function', 'function'],
+    });
+  });
+});
+
 test('the policy admits exactly the two served scripts by their SHA-256', async (t) => {
   await withLocalScreen(t, async (_app, page) => {
     const found = await pagePolicy(page);

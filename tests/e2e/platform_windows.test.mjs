@@ -354,6 +354,10 @@ test('the settings route on the server brings "settings" forward with its server
     await click(main, 'vorn-desktop-server');
     await waitFor(() => local.evaluate('window.__serverSettingsCalls === 1'), { what: 'showServerSettings()' });
     assert.equal(await visibility(local), 'visible');
+    await waitFor(
+      () => local.evaluate(`document.getElementById('server-settings').classList.contains('is-open') && document.activeElement.id === 'server'`),
+      { what: 'the server drawer open with its address focused' }
+    );
     assert.equal(await main.evaluate('location.href'), menu);
     assert.deepEqual(platform.served(SETTINGS_ROUTE), []);
     assert.deepEqual(await app.openerCalls(), []);
