@@ -20,6 +20,7 @@
 #include "framework/qt/qt_window.h"
 #include "framework/qt/window_widget.h"
 #include "framework/qt/second_launch.h"
+#include "framework/system_opener.h"
 
 namespace vorn::fw::qt {
 
@@ -296,9 +297,15 @@ Status QtApp::notify(const std::string& title, const std::string& body) {
     return send_notification(facility->app_name, title, body);
 }
 
+#ifdef _WIN32
+void QtApp::open_with_system(const std::string& address) { (void)open_with_url_handler(address); }
+
+void QtApp::open_microphone_settings() { (void)open_settings_page(MICROPHONE_SETTINGS_PAGE); }
+#else
 void QtApp::open_with_system(const std::string& address) { (void)open_with_xdg_open(address); }
 
 // Linux has no standard page for the microphone's privacy settings.
 void QtApp::open_microphone_settings() {}
+#endif
 
 }  // namespace vorn::fw::qt
