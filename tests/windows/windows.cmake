@@ -1,0 +1,150 @@
+# The Windows side of the program, checked here with Debian's cross toolchain
+# (CTest label "windows"):
+# - windows.compile.<layer>: every translation unit of the Qt-free layers
+#   compiled for Windows against the Win32 headers (-fsyntax-only, -Werror),
+#   so that every _WIN32 branch is type-checked;
+# - windows.resources.*: the executable's resources compiled with windres and
+#   read back.
+
+find_program(VORN_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+find_program(VORN_MINGW_CC x86_64-w64-mingw32-gcc-posix)
+find_program(VORN_MINGW_WINDRES x86_64-w64-mingw32-windres)
+if(NOT VORN_MINGW_CXX OR NOT VORN_MINGW_CC OR NOT VORN_MINGW_WINDRES)
+  message(FATAL_ERROR "the Windows cross toolchain is missing (Debian packages g++-mingw-w64-x86-64-posix and "
+                      "binutils-mingw-w64-x86-64; scripts/install-deps installs them)")
+endif()
+
+set(VORN_WINDOWS_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/windows)
+
+# --- Every translation unit of the Qt-free layers -------------------------
+
+# The third-party libraries these layers link, with the headers they bring:
+# their Debian headers are portable, so they are linked into an include folder
+# of their own. The Linux include folders themselves would bring the Linux C
+# library in place of the Windows one.
+set(portable_headers
+  "nlohmann_json::nlohmann_json=nlohmann/json.hpp:nlohmann"
+  "PkgConfig::IDN2=idn2.h:idn2.h"
+  "PkgConfig::BROTLI=brotli/decode.h:brotli"
+  "CURL::libcurl=curl/curl.h:curl"
+  "PkgConfig::SODIUM=sodium.h:sodium.h,sodium")
+set(portable_include ${VORN_WINDOWS_TEST_DIR}/include)
+file(MAKE_DIRECTORY ${portable_include})
+
+# Links the headers of one library into the folder; false for a library that
+# is not in the table above.
+function(vorn_link_portable_headers library result)
+  foreach(entry ${portable_headers})
+    string(REGEX MATCH "^([^=]+)=([^:]+):(.+)$" matched "${entry}")
+    if(NOT CMAKE_MATCH_1 STREQUAL library)
+      continue()
+    endif()
+    set(probe ${CMAKE_MATCH_2})
+    string(REPLACE "," ";" items "${CMAKE_MATCH_3}")
+    string(MAKE_C_IDENTIFIER "VORN_HEADERS_${library}" cache_name)
+    set(hints "")
+    if(TARGET ${library})  # imported targets are seen only where they are found
+      get_target_property(hints ${library} INTERFACE_INCLUDE_DIRECTORIES)
+      if(NOT hints)
+        set(hints "")
+      endif()
+    endif()
+    find_path(${cache_name} NAMES ${probe} HINTS ${hints})
+    if(NOT ${cache_name})
+      message(FATAL_ERROR "${probe} (of ${library}) not found for the Windows compile check")
+    endif()
+    foreach(item ${items})
+      file(CREATE_LINK ${${cache_name}}/${item} ${portable_include}/${item} SYMBOLIC)
+    endforeach()
+    set(${result} TRUE PARENT_SCOPE)
+    return()
+  endforeach()
+  set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
+# The third-party libraries a layer links, directly or through the layers
+# below it.
+function(vorn_layer_libraries layer result)
+  set(found "")
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(links ${layer} ${property})
+    foreach(link ${links})
+      if(NOT link OR link MATCHES "^\\$<")
+        continue()
+      elseif(link MATCHES "^vorn_")
+        vorn_layer_libraries(${link} below)
+        list(APPEND found ${below})
+      else()
+        list(APPEND found ${link})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES found)
+  set(${result} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The build's own -D flags (those of the build type included).
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+separate_arguments(build_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}")
+set(build_definitions "")
+foreach(flag ${build_flags})
+  if(flag MATCHES "^-D(.+)$")
+    list(APPEND build_definitions "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+foreach(layer core framework context shell net)
+  set(target vorn_${layer})
+  get_target_property(type ${target} TYPE)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(sources "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(sources ${target} SOURCES)
+  endif()
+  # The layer's translation units, each with its own definitions.
+  set(units "")
+  set(index 0)
+  foreach(source ${sources})
+    if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+    get_source_file_property(definitions ${source} DIRECTORY ${source_dir} COMPILE_DEFINITIONS)
+    if(NOT definitions)
+      set(definitions "")
+    endif()
+    string(APPEND units "set(unit_${index} [==[${source}]==])\nset(unit_${index}_definitions [==[${definitions}]==])\n")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  if(index EQUAL 0)
+    continue()  # a layer of headers only: its users' units compile them
+  endif()
+
+  vorn_layer_libraries(${target} libraries)
+  set(unmapped "")
+  foreach(library ${libraries})
+    vorn_link_portable_headers(${library} known)
+    if(NOT known)
+      list(APPEND unmapped ${library})
+    endif()
+  endforeach()
+
+  set(list_file ${VORN_WINDOWS_TEST_DIR}/${layer}-units.cmake)
+  file(GENERATE OUTPUT ${list_file} CONTENT
+"# Generated from the target ${target}: its translation units, definitions and include folders.
+set(layer ${layer})
+set(unit_count ${index})
+${units}set(target_definitions [==[$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>]==])
+set(build_definitions [==[${build_definitions}]==])
+set(windows_definitions [==[${VORN_WINDOWS_DEFINITIONS}]==])
+set(include_dirs [==[$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>]==])
+set(options [==[-std=c++${CMAKE_CXX_STANDARD};${VORN_WARNINGS};-Werror]==])
+set(unmapped_libraries [==[${unmapped}]==])
+")
+  add_test(NAME windows.compile.${layer}
+           COMMAND ${CMAKE_COMMAND} -D UNITS=${list_file} -D CXX=${VORN_MINGW_CXX}
+                   -D PORTABLE_INCLUDE=${portable_include}
+                   -D SOURCE_ROOT=${PROJECT_SOURCE_DIR} -D BINARY_ROOT=${PROJECT_BINARY_DIR}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/cross_compile.cmake)
+  set_tests_properties(windows.compile.${layer} PROPERTIES LABELS windows)
+endforeach()
