@@ -148,3 +148,25 @@ set(unmapped_libraries [==[${unmapped}]==])
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/cross_compile.cmake)
   set_tests_properties(windows.compile.${layer} PROPERTIES LABELS windows)
 endforeach()
+
+# --- The executable's resources ------------------------------------------
+
+# The resource script exists with the Qt application, whose build makes the
+# icon group (desktop/CMakeLists.txt).
+if(VORN_WINDOWS_RC)
+  set(compiled_resources ${VORN_WINDOWS_TEST_DIR}/vorn-agenda.res)
+  add_test(NAME windows.resources.compile
+           COMMAND ${VORN_MINGW_WINDRES} --preprocessor=${VORN_MINGW_CC} --preprocessor-arg=-E
+                   --preprocessor-arg=-xc --preprocessor-arg=-DRC_INVOKED
+                   -J rc -O res -i ${VORN_WINDOWS_RC} -o ${compiled_resources})
+  set_tests_properties(windows.resources.compile PROPERTIES LABELS windows FIXTURES_SETUP windows_resources)
+
+  add_executable(windows_resources_test windows/resources_test.cpp)
+  target_compile_options(windows_resources_test PRIVATE ${VORN_WARNINGS})
+  target_compile_definitions(windows_resources_test PRIVATE
+    VORN_WINDOWS_RES="${compiled_resources}" VORN_APP_ICON="${VORN_APP_ICON}"
+    VORN_WINDOWS_MANIFEST="${VORN_WINDOWS_MANIFEST}")
+  target_link_libraries(windows_resources_test PRIVATE vorn_context GTest::gtest_main)
+  gtest_discover_tests(windows_resources_test DISCOVERY_TIMEOUT 60 TEST_PREFIX windows.resources.
+                       PROPERTIES LABELS windows FIXTURES_REQUIRED windows_resources)
+endif()
