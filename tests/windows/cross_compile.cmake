@@ -1,7 +1,7 @@
 # Compiles every translation unit of one layer for Windows, syntax only,
 # warnings as errors, and fails listing the units that do not compile.
 #   cmake -D UNITS=<layer>-units.cmake -D CXX=<cross compiler>
-#         -D PORTABLE_INCLUDE=<folder> -D SOURCE_ROOT=<dir> -D BINARY_ROOT=<dir>
+#         -D SOURCE_ROOT=<dir> -D BINARY_ROOT=<dir>
 #         -P cross_compile.cmake
 
 include(${UNITS})
@@ -12,7 +12,7 @@ if(unmapped_libraries)
 endif()
 
 # Only the project's own include folders; third-party headers come from the
-# folder of portable headers, as system headers (their warnings are theirs).
+# folders of portable headers, as system headers (their warnings are theirs).
 set(flags ${options})
 foreach(dir ${include_dirs})
   cmake_path(IS_PREFIX SOURCE_ROOT "${dir}" NORMALIZE in_sources)
@@ -22,7 +22,9 @@ foreach(dir ${include_dirs})
   endif()
 endforeach()
 list(REMOVE_DUPLICATES flags)
-list(APPEND flags -isystem ${PORTABLE_INCLUDE})
+foreach(root ${header_roots})
+  list(APPEND flags -isystem ${root})
+endforeach()
 foreach(definition ${windows_definitions} ${build_definitions} ${target_definitions})
   list(APPEND flags "-D${definition}")
 endforeach()

@@ -19,21 +19,29 @@ set(VORN_WINDOWS_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/windows)
 # --- Every translation unit of the Qt-free layers -------------------------
 
 # The third-party libraries these layers link, with the headers they bring:
-# their Debian headers are portable, so they are linked into an include folder
-# of their own. The Linux include folders themselves would bring the Linux C
-# library in place of the Windows one.
+# "<target>=<a header that locates the folder>:<entries of that folder>".
+# Their Debian headers are linked into include folders of their own (one per
+# entry): the Linux include folders themselves would bring the Linux C library
+# in place of the Windows one. A layer sees the headers of the libraries it
+# links and no others. These headers are portable, except OpenSSL's
+# configuration.h, which Debian generates for Linux (64-bit long); the SSL and
+# ERR declarations do not depend on it, so it serves a syntax check.
 set(portable_headers
   "nlohmann_json::nlohmann_json=nlohmann/json.hpp:nlohmann"
   "PkgConfig::IDN2=idn2.h:idn2.h"
   "PkgConfig::BROTLI=brotli/decode.h:brotli"
   "CURL::libcurl=curl/curl.h:curl"
-  "PkgConfig::SODIUM=sodium.h:sodium.h,sodium")
+  "PkgConfig::SODIUM=sodium.h:sodium.h,sodium"
+  "OpenSSL::SSL=openssl/ssl.h:openssl"
+  "OpenSSL::SSL=openssl/configuration.h:openssl"
+  "OpenSSL::Crypto=openssl/crypto.h:openssl"
+  "OpenSSL::Crypto=openssl/configuration.h:openssl")
 set(portable_include ${VORN_WINDOWS_TEST_DIR}/include)
-file(MAKE_DIRECTORY ${portable_include})
 
-# Links the headers of one library into the folder; false for a library that
-# is not in the table above.
-function(vorn_link_portable_headers library result)
+# Links the headers of one library into their include folders and gives
+# those folders; nothing for a library that is not in the table above.
+function(vorn_portable_header_roots library result)
+  set(roots "")
   foreach(entry ${portable_headers})
     string(REGEX MATCH "^([^=]+)=([^:]+):(.+)$" matched "${entry}")
     if(NOT CMAKE_MATCH_1 STREQUAL library)
@@ -41,7 +49,7 @@ function(vorn_link_portable_headers library result)
     endif()
     set(probe ${CMAKE_MATCH_2})
     string(REPLACE "," ";" items "${CMAKE_MATCH_3}")
-    string(MAKE_C_IDENTIFIER "VORN_HEADERS_${library}" cache_name)
+    string(MAKE_C_IDENTIFIER "${library}_${probe}" name)
     set(hints "")
     if(TARGET ${library})  # imported targets are seen only where they are found
       get_target_property(hints ${library} INTERFACE_INCLUDE_DIRECTORIES)
@@ -49,17 +57,18 @@ function(vorn_link_portable_headers library result)
         set(hints "")
       endif()
     endif()
-    find_path(${cache_name} NAMES ${probe} HINTS ${hints})
-    if(NOT ${cache_name})
+    find_path(VORN_HEADERS_${name} NAMES ${probe} HINTS ${hints})
+    if(NOT VORN_HEADERS_${name})
       message(FATAL_ERROR "${probe} (of ${library}) not found for the Windows compile check")
     endif()
+    set(root ${portable_include}/${name})
+    file(MAKE_DIRECTORY ${root})
     foreach(item ${items})
-      file(CREATE_LINK ${${cache_name}}/${item} ${portable_include}/${item} SYMBOLIC)
+      file(CREATE_LINK ${VORN_HEADERS_${name}}/${item} ${root}/${item} SYMBOLIC)
     endforeach()
-    set(${result} TRUE PARENT_SCOPE)
-    return()
+    list(APPEND roots ${root})
   endforeach()
-  set(${result} FALSE PARENT_SCOPE)
+  set(${result} "${roots}" PARENT_SCOPE)
 endfunction()
 
 # The third-party libraries a layer links, directly or through the layers
@@ -121,10 +130,13 @@ foreach(layer core framework context shell net)
   endif()
 
   vorn_layer_libraries(${target} libraries)
+  set(header_roots "")
   set(unmapped "")
   foreach(library ${libraries})
-    vorn_link_portable_headers(${library} known)
-    if(NOT known)
+    vorn_portable_header_roots(${library} roots)
+    if(roots)
+      list(APPEND header_roots ${roots})
+    else()
       list(APPEND unmapped ${library})
     endif()
   endforeach()
@@ -139,11 +151,11 @@ set(build_definitions [==[${build_definitions}]==])
 set(windows_definitions [==[${VORN_WINDOWS_DEFINITIONS}]==])
 set(include_dirs [==[$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>]==])
 set(options [==[-std=c++${CMAKE_CXX_STANDARD};${VORN_WARNINGS};-Werror]==])
+set(header_roots [==[${header_roots}]==])
 set(unmapped_libraries [==[${unmapped}]==])
 ")
   add_test(NAME windows.compile.${layer}
            COMMAND ${CMAKE_COMMAND} -D UNITS=${list_file} -D CXX=${VORN_MINGW_CXX}
-                   -D PORTABLE_INCLUDE=${portable_include}
                    -D SOURCE_ROOT=${PROJECT_SOURCE_DIR} -D BINARY_ROOT=${PROJECT_BINARY_DIR}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/cross_compile.cmake)
   set_tests_properties(windows.compile.${layer} PROPERTIES LABELS windows)
