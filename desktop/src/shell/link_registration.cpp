@@ -27,21 +27,40 @@ inline constexpr std::string_view ERR_REGISTRATION = "Enregistrement du lien vor
 core::Status registration_failed() { return core::fail(ERR_REGISTRATION); }
 }  // namespace
 
+std::vector<RegistryValue> link_registry_values(std::wstring_view executable) {
+    const std::wstring exe(executable);
+    const std::wstring scheme(LINK_SCHEME.begin(), LINK_SCHEME.end());  // ASCII
+    const std::wstring key = L"Software\\Classes\\" + scheme;
+    return {
+        {key, L"", L"URL:" + scheme + L" protocol"},
+        {key, L"URL Protocol", L""},
+        {key + L"\\DefaultIcon", L"", exe + L",0"},
+        {key + L"\\shell\\open\\command", L"", L"\"" + exe + L"\" \"%1\""},
+    };
+}
+
+core::Status write_link_registry(const std::vector<RegistryValue>& values,
+                                 const std::function<bool(const RegistryValue&)>& write) {
+    for (const RegistryValue& value : values) {
+        if (!write(value)) return registration_failed();
+    }
+    return core::ok();
+}
+
 #ifdef _WIN32
 
 namespace {
 
-// Creates (or opens) the key below HKEY_CURRENT_USER and sets one string value;
-// an empty name sets the key's default value.
-bool set_registry_text(const std::wstring& key_path, const wchar_t* name, const std::wstring& value) {
+// Creates (or opens) the key below HKEY_CURRENT_USER and sets one string value.
+bool set_registry_text(const RegistryValue& value) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, key_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, value.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return false;
     }
-    const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    const LONG written =
-        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+    const auto bytes = static_cast<DWORD>((value.text.size() + 1) * sizeof(wchar_t));
+    const LONG written = RegSetValueExW(key, value.name.c_str(), 0, REG_SZ,
+                                        reinterpret_cast<const BYTE*>(value.text.c_str()), bytes);
     RegCloseKey(key);
     return written == ERROR_SUCCESS;
 }
@@ -64,14 +83,7 @@ std::wstring running_executable() {
 core::Status register_link_scheme() {
     const std::wstring exe = running_executable();
     if (exe.empty()) return registration_failed();
-    const std::wstring scheme(LINK_SCHEME.begin(), LINK_SCHEME.end());
-    const std::wstring base = L"Software\\Classes\\" + scheme;
-    const bool done = set_registry_text(base, nullptr, L"URL:" + scheme + L" protocol") &&
-                      set_registry_text(base, L"URL Protocol", L"") &&
-                      set_registry_text(base + L"\\DefaultIcon", nullptr, exe + L",0") &&
-                      set_registry_text(base + L"\\shell\\open\\command", nullptr, L"\"" + exe + L"\" \"%1\"");
-    if (!done) return registration_failed();
-    return core::ok();
+    return write_link_registry(link_registry_values(exe), set_registry_text);
 }
 
 #else

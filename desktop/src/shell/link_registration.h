@@ -5,9 +5,11 @@
 // HKEY_CURRENT_USER\Software\Classes.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 
@@ -16,6 +18,24 @@ namespace vorn::shell {
 // Registers the scheme for the running executable. The first failing write
 // ends the registration.
 core::Status register_link_scheme();
+
+// One string value of the Windows registration, below HKEY_CURRENT_USER; an
+// empty name stands for the key's default value.
+struct RegistryValue {
+    std::wstring key;
+    std::wstring name;
+    std::wstring text;
+    friend bool operator==(const RegistryValue&, const RegistryValue&) = default;
+};
+
+// The values that register the scheme on Windows for the executable at
+// `executable` (its full path), in the order they are written.
+std::vector<RegistryValue> link_registry_values(std::wstring_view executable);
+
+// Writes the values in order through `write`; the first write that fails ends
+// the registration and the remaining ones are not attempted.
+core::Status write_link_registry(const std::vector<RegistryValue>& values,
+                                 const std::function<bool(const RegistryValue&)>& write);
 
 #ifndef _WIN32
 inline constexpr std::string_view DESKTOP_FILE_NAME = "app.vorn.agenda.desktop";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "framework/system_opener.h"
 #include "shell/platform_windows.h"
 #include "shell/update_install.h"
 
@@ -10,7 +11,6 @@ namespace vorn::shell {
 
 namespace {
 
-constexpr std::string_view WINDOWS_MICROPHONE_SETTINGS = "ms-settings:privacy-microphone";
 // The macOS counterpart is recognised so that it never reaches the opener.
 constexpr std::string_view MACOS_MICROPHONE_SETTINGS =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone";
@@ -64,7 +64,7 @@ void handle_new_window(fw::App& app, const core::Origin& server_origin, const co
 void open_external(fw::App& app, const core::Url& address) {
     const std::string href = address.href();
     if (href == MACOS_MICROPHONE_SETTINGS) return;
-    if (href == WINDOWS_MICROPHONE_SETTINGS) {
+    if (href == fw::MICROPHONE_SETTINGS_PAGE) {
         app.open_microphone_settings();
         return;
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,9 +58,20 @@ std::string write_settings_text(const Settings& settings);
 // and a rename. The caller holds the settings mutex.
 core::Status save_settings(const std::filesystem::path& config_dir, const Settings& settings);
 
+// How the move of the temporary file over the settings file ended (Windows).
+enum class MoveOutcome { moved, access_denied, refused };
+// The last step of a save on Windows: after a move with replace-existing that
+// was refused with access denied, and only then, the temporary file is
+// renamed through a handle on it, with replace-if-exists and POSIX semantics.
+// True when the settings file has been replaced.
+bool replace_after_move(MoveOutcome move, const std::function<bool()>& rename_by_handle);
+
 // Whole seconds since the Unix epoch; 0 for a clock set before 1970.
 std::uint64_t now_secs();
 // The same for a given time of the system clock.
 std::uint64_t unix_secs(std::chrono::system_clock::time_point time);
+// The same for a Windows system time: 100-nanosecond intervals since
+// 1601-01-01 UTC, as the precise system time gives it.
+std::uint64_t filetime_to_unix_secs(std::uint64_t intervals_since_1601);
 
 }  // namespace vorn::shell

@@ -111,9 +111,11 @@ bool rename_by_handle(const std::filesystem::path& from, const std::filesystem::
 }
 
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
-    if (GetLastError() != ERROR_ACCESS_DENIED) return false;
-    return rename_by_handle(from, to);
+    MoveOutcome move = MoveOutcome::moved;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+        move = GetLastError() == ERROR_ACCESS_DENIED ? MoveOutcome::access_denied : MoveOutcome::refused;
+    }
+    return replace_after_move(move, [&] { return rename_by_handle(from, to); });
 }
 
 #else
@@ -151,6 +153,15 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 #endif
 
 }  // namespace
+
+bool replace_after_move(MoveOutcome move, const std::function<bool()>& rename_by_handle) {
+    switch (move) {
+        case MoveOutcome::moved: return true;
+        case MoveOutcome::access_denied: return rename_by_handle();
+        case MoveOutcome::refused: return false;
+    }
+    return false;
+}
 
 std::string write_settings_text(const Settings& settings) {
     std::string out = "{\n";

@@ -281,6 +281,32 @@ TEST_F(SaveSettings, NonFiniteNumbersAreNeverWritten) {
     EXPECT_FALSE(fs::exists(dir / SETTINGS_TMP_FILE));
 }
 
+TEST(ReplaceAfterMove, RenamesThroughAHandleOnlyAfterAccessDenied) {
+    struct Case {
+        const char* name;
+        MoveOutcome move;
+        bool rename_succeeds;
+        bool rename_tried;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"moved", MoveOutcome::moved, true, false, true},
+        {"access denied, renamed", MoveOutcome::access_denied, true, true, true},
+        {"access denied, rename refused", MoveOutcome::access_denied, false, true, false},
+        {"another refusal is final", MoveOutcome::refused, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int renames = 0;
+        const bool replaced = replace_after_move(c.move, [&] {
+            ++renames;
+            return c.rename_succeeds;
+        });
+        EXPECT_EQ(replaced, c.replaced);
+        EXPECT_EQ(renames, c.rename_tried ? 1 : 0);
+    }
+}
+
 TEST(Clock, SecondsSinceTheUnixEpoch) {
     using namespace std::chrono;
     const system_clock::time_point epoch{};
@@ -295,6 +321,28 @@ TEST(Clock, SecondsSinceTheUnixEpoch) {
     const auto after = static_cast<std::uint64_t>(std::time(nullptr));
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
+}
+
+TEST(Clock, WindowsSystemTimeInUnixSeconds) {
+    constexpr std::uint64_t epoch = 116444736000000000;  // 1970-01-01 in 100 ns since 1601
+    struct Case {
+        const char* name;
+        std::uint64_t filetime;
+        std::uint64_t seconds;
+    };
+    const Case cases[] = {
+        {"1601", 0, 0},
+        {"just before 1970", epoch - 1, 0},
+        {"the epoch", epoch, 0},
+        {"a tick short of a second", epoch + 9999999, 0},
+        {"one second", epoch + 10000000, 1},
+        {"a date in 2024, remainder dropped", epoch + 17180000009999999, 1718000000},
+        {"the largest time", std::numeric_limits<std::uint64_t>::max(), 1833029933770},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(filetime_to_unix_secs(c.filetime), c.seconds);
+    }
 }
 
 }  // namespace

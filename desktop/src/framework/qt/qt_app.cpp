@@ -23,6 +23,7 @@
 #include "framework/qt/qt_window.h"
 #include "framework/qt/window_widget.h"
 #include "framework/qt/second_launch.h"
+#include "framework/system_opener.h"
 
 namespace vorn::fw::qt {
 
@@ -325,9 +326,15 @@ Result<std::filesystem::path> QtApp::downloads_dir() {
     return std::filesystem::path(folder.toStdString());
 }
 
+#ifdef _WIN32
+void QtApp::open_with_system(const std::string& address) { (void)open_with_url_handler(address); }
+
+void QtApp::open_microphone_settings() { (void)open_settings_page(MICROPHONE_SETTINGS_PAGE); }
+#else
 void QtApp::open_with_system(const std::string& address) { (void)open_with_xdg_open(address); }
 
 // Linux has no standard page for the microphone's privacy settings.
 void QtApp::open_microphone_settings() {}
+#endif
 
 }  // namespace vorn::fw::qt
