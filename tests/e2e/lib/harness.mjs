@@ -54,7 +54,7 @@ export async function freePort() {
 }
 
 // Xvfb picks a free display itself and writes its number to the descriptor we pass.
-async function startXvfb() {
+export async function startXvfb() {
   const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
@@ -79,7 +79,7 @@ async function startXvfb() {
   return { child, display };
 }
 
-async function startSessionBus() {
+export async function startSessionBus() {
   const child = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -104,7 +104,7 @@ async function startSessionBus() {
 // Ends a helper process we started: SIGTERM, then SIGKILL after `grace` ms.
 // With `group`, the whole process group the child leads (its own helper
 // processes) is signalled, and anything left of it is killed at the end.
-async function stopProcess(child, { group = false, grace = 5000 } = {}) {
+export async function stopProcess(child, { group = false, grace = 5000 } = {}) {
   if (!child) return;
   const signal = (name) => {
     try {
