@@ -320,10 +320,12 @@ export class App {
     }
   }
 
-  // Starts the program again in the same environment (a second launch) and
-  // resolves with its pid, exit status and output once it ends.
-  async launchAgain(args = [], { timeout = 30000 } = {}) {
-    const env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}` };
+  // Starts the program again in the same environment (a second launch), with
+  // `env` changed (undefined removes a variable), and resolves with its pid,
+  // exit status and output once it ends.
+  async launchAgain(args = [], { timeout = 30000, env: changes = {} } = {}) {
+    const env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}`, ...changes };
+    for (const [key, value] of Object.entries(env)) if (value === undefined) delete env[key];
     const child = spawn(this.binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
     const output = { stdout: '', stderr: '' };
     child.stdout.on('data', (chunk) => (output.stdout += chunk));
