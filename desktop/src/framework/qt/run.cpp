@@ -15,6 +15,7 @@
 #include "framework/qt/own_scheme.h"
 #include "framework/qt/page_bridge.h"
 #include "framework/qt/qt_app.h"
+#include "framework/qt/rendering.h"
 #include "framework/qt/single_instance.h"
 #include "framework/qt/termination.h"
 
@@ -55,7 +56,7 @@ RunOutcome run(AppConfig config, int argc, char** argv) {
     if (display.failure) return build_failed(*display.failure);
 
     qt::register_own_scheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qt::set_up_rendering();
     // The identifier as the application's name: the window class matches the
     // desktop entry, and what the web engine writes before the profile's own
     // paths are set lands in the application's data folder. No display name:
