@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -30,15 +32,18 @@ bool gpu_disabled_by(std::string_view flags) {
     return false;
 }
 
-// A device node of a GPU: a DRM card or render node, or NVIDIA's control
-// device. Without one, OpenGL can only be Mesa's software renderer.
+bool usable(const std::filesystem::path& device) { return ::access(device.c_str(), R_OK | W_OK) == 0; }
+
+// A device node of a GPU that the user may open: a DRM card or render node,
+// or NVIDIA's control device. Without one, OpenGL can only be Mesa's
+// software renderer.
 bool gpu_device_present() {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+        if ((name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) && usable(entry.path())) return true;
     }
-    return std::filesystem::exists("/dev/nvidiactl", error);
+    return usable("/dev/nvidiactl");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ enum class Rendering { OpenGl, Software };
 
 struct RenderingInputs {
     std::string_view chromium_flags;  // QTWEBENGINE_CHROMIUM_FLAGS
-    bool gpu_device = false;          // a GPU device node exists
+    bool gpu_device = false;          // a GPU device node the user may open
 };
 
 // Software when the engine is told not to use the GPU (`--disable-gpu`
