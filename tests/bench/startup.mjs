@@ -1,144 +1,357 @@
-// Start-up benchmark of the real application under Xvfb (not a test).
+// Start-up benchmark, side by side (not a test): this application against
+// what a user would run instead, the browser's own app window
+// (`chromium --app=URL` with a profile of its own) showing the same page, the
+// local screen's files, served over a loopback HTTP server.
 //
-// For each run: the time from the start of the process to the local screen
-// answering window.__VORN__.invoke('desktop_state', {}) (while that command
-// is missing: to its document being loaded), and the peak memory of the
-// application's processes (the binary and its QtWebEngineProcess children),
-// sampled every 20 ms from the start until a few seconds after it is ready.
-// Memory is given as the sum of resident sizes (RSS, shared pages counted in
-// every process) and the sum of proportional sizes (PSS, shared pages split).
+// The two are started in turn, the order swapped every run, each under a
+// fresh Xvfb display, session bus, home and profile, with the same engine
+// flags. For each start:
+//   ready     exec → the page's document complete, both found the same way:
+//             polling the DevTools endpoint for the page, then its
+//             document.readyState
+//   USS, PSS  private and proportional memory summed over every process of
+//             the program (descendants and its session), 3 s after ready
+//   processes how many processes that is
+//   second    a second launch with the same command → its exit
+//   SIGTERM   SIGTERM to the program → every one of its processes gone
 //
-// Usage: node --experimental-websocket tests/bench/startup.mjs [--runs 7] [--settle 3000]
-// The binary: VORN_APP_BINARY, else build/bin/vorn-agenda.
-import { readFile, readdir } from 'node:fs/promises';
+// Usage: node --experimental-websocket tests/bench/startup.mjs [--runs 11] [--settle 3000]
+// The binary: VORN_APP_BINARY, else build/bin/vorn-agenda; the browser:
+// CHROMIUM_BINARY, else /usr/bin/chromium.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { createReadStream } from 'node:fs';
+import { chmod, mkdir, mkdtemp, readFile, readdir, rm, stat } from 'node:fs/promises';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
 import { parseArgs } from 'node:util';
-import { APP_BINARY, LOCAL_SCREEN_URL, PageSession, launchApp, sleep } from '../e2e/lib/harness.mjs';
+import {
+  APP_BINARY, LOCAL_SCREEN_URL, PageSession, REPO_ROOT, freePort, sleep, startSessionBus, startXvfb, stopProcess,
+} from '../e2e/lib/harness.mjs';
 
 const { values: options } = parseArgs({
   options: {
-    runs: { type: 'string', default: '7' },
+    runs: { type: 'string', default: '11' },
     settle: { type: 'string', default: '3000' },
   },
 });
 const RUNS = Number(options.runs);
 const SETTLE_MS = Number(options.settle);
+const CHROMIUM_BINARY = process.env.CHROMIUM_BINARY || '/usr/bin/chromium';
+const POLL_MS = 10;
+const LAUNCH_TIMEOUT_MS = 60000;
 
-// Every process below `root` (children, grandchildren...) and `root` itself.
-async function processTree(root) {
-  const parents = new Map();
+// The engine flags both run with: software rendering, as on this machine;
+// as root the engine's sandbox cannot start, so both run without it.
+const ENGINE_FLAGS = ['--disable-gpu', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.png': 'image/png',
+};
+
+// The local screen's files (src/) on 127.0.0.1.
+async function serveLocalScreen() {
+  const root = path.join(REPO_ROOT, 'src');
+  const server = http.createServer(async (request, response) => {
+    const pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.join(root, pathname === '/' ? 'index.html' : pathname);
+    const type = CONTENT_TYPES[path.extname(file)];
+    if (!file.startsWith(root + path.sep) || !type || !(await stat(file).catch(() => null))?.isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+    createReadStream(file).pipe(response);
+  });
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  return { url: `http://127.0.0.1:${server.address().port}/index.html`, close: () => server.close() };
+}
+
+// A fresh home, runtime folder, display and session bus.
+async function freshSession() {
+  const root = await mkdtemp(path.join(os.tmpdir(), 'vorn-bench-'));
+  await chmod(root, 0o700);
+  const home = path.join(root, 'home');
+  const dirs = {
+    home,
+    runtime: path.join(root, 'runtime'),
+    tmp: path.join(root, 'tmp'),
+    config: path.join(home, '.config'),
+    data: path.join(home, '.local', 'share'),
+    cache: path.join(home, '.cache'),
+  };
+  for (const dir of Object.values(dirs)) await mkdir(dir, { recursive: true, mode: 0o700 });
+  const xvfb = await startXvfb();
+  const bus = await startSessionBus(root).catch(async (error) => {
+    await stopProcess(xvfb.child);
+    throw error;
+  });
+  const env = {
+    PATH: process.env.PATH,
+    HOME: home,
+    USER: process.env.USER ?? 'root',
+    LANG: 'C.UTF-8',
+    DISPLAY: `:${xvfb.display}`,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    TMPDIR: dirs.tmp,
+    DBUS_SESSION_BUS_ADDRESS: bus.address,
+  };
+  return {
+    env,
+    home,
+    async close() {
+      await stopProcess(bus.child);
+      await stopProcess(xvfb.child);
+      await rm(root, { recursive: true, force: true });
+    },
+  };
+}
+
+// What each contender runs, given its session and a free debugging port.
+function contenders(screenUrl) {
+  return [
+    {
+      name: 'ours',
+      readyUrl: LOCAL_SCREEN_URL,
+      command: (session, port) => ({
+        file: APP_BINARY,
+        args: [],
+        env: {
+          ...session.env,
+          QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+          QTWEBENGINE_CHROMIUM_FLAGS: ENGINE_FLAGS.join(' '),
+          ...(process.getuid?.() === 0 ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
+        },
+      }),
+    },
+    {
+      name: 'chromium --app',
+      readyUrl: screenUrl,
+      command: (session, port) => ({
+        file: CHROMIUM_BINARY,
+        args: [
+          `--app=${screenUrl}`,
+          `--user-data-dir=${path.join(session.home, 'profile')}`,
+          `--remote-debugging-port=${port}`,
+          '--no-first-run',
+          ...ENGINE_FLAGS,
+        ],
+        env: session.env,
+      }),
+    },
+  ];
+}
+
+// ---- Processes and memory ----
+
+function statFields(text) {
+  // The command name may hold spaces and parentheses; the fields after its last ")" are fixed.
+  return text.slice(text.lastIndexOf(')') + 2).split(' ');
+}
+
+// The live processes of a program started as a session leader: its
+// descendants, and whatever else runs in its session (helpers that detach
+// from their parent).
+async function familyOf(leader) {
+  const table = new Map();
   for (const name of await readdir('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
-      const stat = await readFile(`/proc/${name}/stat`, 'utf8');
-      // The command name may hold spaces; the fields after its ")" are fixed.
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parents.set(Number(name), Number(fields[1]));
+      const [state, parent, , session] = statFields(await readFile(`/proc/${name}/stat`, 'utf8'));
+      if (state !== 'Z' && state !== 'X') table.set(Number(name), { parent: Number(parent), session: Number(session) });
     } catch {
       // ended meanwhile
     }
   }
-  const tree = new Set([root]);
+  const family = new Set();
+  for (const [pid, info] of table) if (pid === leader || info.session === leader) family.add(pid);
   let grown = true;
   while (grown) {
     grown = false;
-    for (const [pid, parent] of parents) {
-      if (!tree.has(pid) && tree.has(parent)) {
-        tree.add(pid);
+    for (const [pid, info] of table) {
+      if (!family.has(pid) && family.has(info.parent)) {
+        family.add(pid);
         grown = true;
       }
     }
   }
-  return [...tree];
+  return [...family];
 }
 
+async function alive(pid) {
+  try {
+    const [state] = statFields(await readFile(`/proc/${pid}/stat`, 'utf8'));
+    return state !== 'Z' && state !== 'X';
+  } catch {
+    return false;
+  }
+}
+
+// Unique (private) and proportional set sizes, in kB.
 async function memoryKb(pid) {
   try {
     const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8');
     const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0);
-    return { rss: field('Rss'), pss: field('Pss') };
+    return { uss: field('Private_Clean') + field('Private_Dirty'), dirty: field('Private_Dirty'), pss: field('Pss') };
   } catch {
-    return { rss: 0, pss: 0 };
+    return { uss: 0, dirty: 0, pss: 0 };
   }
 }
 
-function sampleMemory(rootPid) {
-  const peak = { rss: 0, pss: 0, processes: 0 };
-  let running = true;
-  const done = (async () => {
-    while (running) {
-      const pids = await processTree(rootPid);
-      const sizes = await Promise.all(pids.map(memoryKb));
-      const rss = sizes.reduce((sum, size) => sum + size.rss, 0);
-      const pss = sizes.reduce((sum, size) => sum + size.pss, 0);
-      if (rss > peak.rss) peak.rss = rss;
-      if (pss > peak.pss) peak.pss = pss;
-      peak.processes = Math.max(peak.processes, sizes.filter((size) => size.rss > 0).length);
-      await sleep(20);
-    }
-  })();
-  return async () => {
-    running = false;
-    await done;
-    return peak;
-  };
-}
+// ---- Readiness over DevTools ----
 
-// Waits until the local screen answers desktop_state, or has loaded when the
-// command does not exist. Gives the milestone reached.
-async function waitUntilReady(app) {
-  const target = await app.waitForPage({ url: LOCAL_SCREEN_URL, timeout: 60000 });
-  const session = await PageSession.connect(target.webSocketDebuggerUrl);
+async function pageTargets(port) {
   try {
-    for (;;) {
-      const state = await session.evaluate(`(async () => {
-        if (!window.__VORN__) return 'waiting';
-        try {
-          await window.__VORN__.invoke('desktop_state', {});
-          return 'desktop_state';
-        } catch (error) {
-          if (String(error).includes('introuvable') && document.readyState === 'complete') return 'loaded';
-          return 'waiting';
-        }
-      })()`);
-      if (state !== 'waiting') return state;
-      await sleep(10);
-    }
-  } finally {
-    session.close();
+    const response = await fetch(`http://127.0.0.1:${port}/json/list`);
+    return (await response.json()).filter((target) => target.type === 'page');
+  } catch {
+    return [];
   }
 }
+
+// Polls until the page `url` reports a complete document.
+async function waitUntilReady(port, url, exited) {
+  const deadline = performance.now() + LAUNCH_TIMEOUT_MS;
+  let session = null;
+  try {
+    while (performance.now() < deadline) {
+      if (exited()) throw new Error('ended before its page was ready');
+      if (!session) {
+        const target = (await pageTargets(port)).find((page) => page.url === url);
+        if (target) session = await PageSession.connect(target.webSocketDebuggerUrl).catch(() => null);
+      }
+      if (session) {
+        const complete = await session
+          .evaluate(`location.href === ${JSON.stringify(url)} && document.readyState === 'complete'`)
+          .catch(() => false);
+        if (complete) return;
+      }
+      await sleep(POLL_MS);
+    }
+    throw new Error(`page ${url} not ready within ${LAUNCH_TIMEOUT_MS} ms`);
+  } finally {
+    session?.close();
+  }
+}
+
+// ---- One start ----
+
+function launch({ file, args, env }) {
+  const child = spawn(file, args, { env, stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => (stderr = (stderr + chunk).slice(-4000)));
+  const exit = once(child, 'exit').then(([code, signal]) => ({ code, signal }));
+  child.once('error', () => {});
+  return { child, exit, stderr: () => stderr };
+}
+
+async function measure(contender) {
+  const session = await freshSession();
+  const port = await freePort();
+  const command = contender.command(session, port);
+  const started = performance.now();
+  const first = launch(command);
+  let ended = false;
+  first.exit.then(() => (ended = true));
+  try {
+    await waitUntilReady(port, contender.readyUrl, () => ended).catch((error) => {
+      throw new Error(`${contender.name}: ${error.message}\n${first.stderr()}`);
+    });
+    const readyMs = performance.now() - started;
+
+    await sleep(SETTLE_MS);
+    const family = await familyOf(first.child.pid);
+    const sizes = await Promise.all(family.map(memoryKb));
+    const ussKb = sizes.reduce((sum, size) => sum + size.uss, 0);
+    const pssKb = sizes.reduce((sum, size) => sum + size.pss, 0);
+    const dirtyKb = sizes.reduce((sum, size) => sum + size.dirty, 0);
+
+    const secondStarted = performance.now();
+    const second = launch(command);
+    const secondExit = await Promise.race([second.exit, sleep(LAUNCH_TIMEOUT_MS).then(() => null)]);
+    const secondMs = performance.now() - secondStarted;
+    if (!secondExit || secondExit.code !== 0) {
+      await stopProcess(second.child, { group: true });
+      throw new Error(`${contender.name}: the second launch failed (${JSON.stringify(secondExit)})\n${second.stderr()}`);
+    }
+    // What the second launch asked of the running program settles first.
+    await sleep(1000);
+
+    const before = await familyOf(first.child.pid);
+    const termStarted = performance.now();
+    process.kill(first.child.pid, 'SIGTERM');
+    for (;;) {
+      const remaining = (await Promise.all(before.map(alive))).some(Boolean);
+      if (!remaining) break;
+      if (performance.now() - termStarted > LAUNCH_TIMEOUT_MS) throw new Error(`${contender.name}: SIGTERM left processes`);
+      await sleep(2);
+    }
+    const termMs = performance.now() - termStarted;
+    return { readyMs, ussKb, dirtyKb, pssKb, processes: family.length, secondMs, termMs };
+  } finally {
+    await stopProcess(first.child, { group: true, grace: 1000 });
+    await session.close();
+  }
+}
+
+// ---- Figures ----
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
-const mb = (kb) => (kb / 1024).toFixed(1);
 
-console.log(`binary: ${APP_BINARY}`);
-console.log(`runs: ${RUNS}, memory sampled until ${SETTLE_MS} ms after ready`);
-const results = [];
-for (let run = 1; run <= RUNS; run++) {
-  const app = await launchApp();
-  const stopSampling = sampleMemory(app.pid);
-  try {
-    const milestone = await waitUntilReady(app);
-    const readyMs = performance.now() - app.startedAt;
-    await sleep(SETTLE_MS);
-    const peak = await stopSampling();
-    results.push({ readyMs, ...peak, milestone });
-    console.log(
-      `run ${run}: ready (${milestone}) after ${readyMs.toFixed(0)} ms; peak RSS ${mb(peak.rss)} MiB, ` +
-        `peak PSS ${mb(peak.pss)} MiB over ${peak.processes} processes`
-    );
-  } finally {
-    await stopSampling();
-    await app.stop();
-  }
+const MEASURES = [
+  { key: 'readyMs', label: 'exec → page ready', unit: 'ms', show: (v) => v.toFixed(0) },
+  { key: 'ussKb', label: `USS, ${SETTLE_MS / 1000} s after ready`, unit: 'MiB', show: (v) => (v / 1024).toFixed(1) },
+  { key: 'dirtyKb', label: `private dirty, same moment`, unit: 'MiB', show: (v) => (v / 1024).toFixed(1) },
+  { key: 'pssKb', label: `PSS, ${SETTLE_MS / 1000} s after ready`, unit: 'MiB', show: (v) => (v / 1024).toFixed(1) },
+  { key: 'processes', label: 'processes', unit: '', show: (v) => String(v) },
+  { key: 'secondMs', label: 'second launch → exit', unit: 'ms', show: (v) => v.toFixed(0) },
+  { key: 'termMs', label: 'SIGTERM → all gone', unit: 'ms', show: (v) => v.toFixed(0) },
+];
+
+function describe(result) {
+  return MEASURES.map((m) => `${m.key.replace(/(Ms|Kb)$/, '')} ${m.show(result[m.key])}${m.unit && ' ' + m.unit}`).join(', ');
 }
-const times = results.map((r) => r.readyMs);
-console.log(
-  `\nready: median ${median(times).toFixed(0)} ms (min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)})`
-);
-console.log(`peak RSS sum: median ${mb(median(results.map((r) => r.rss)))} MiB`);
-console.log(`peak PSS sum: median ${mb(median(results.map((r) => r.pss)))} MiB`);
+
+const screen = await serveLocalScreen();
+const runners = contenders(screen.url);
+const results = new Map(runners.map((contender) => [contender.name, []]));
+console.log(`ours: ${APP_BINARY}`);
+console.log(`chromium: ${CHROMIUM_BINARY} --app=${screen.url}`);
+console.log(`engine flags: ${ENGINE_FLAGS.join(' ')}; ${RUNS} runs each, interleaved\n`);
+try {
+  for (let run = 1; run <= RUNS; run++) {
+    const order = run % 2 ? runners : [...runners].reverse();
+    for (const contender of order) {
+      const result = await measure(contender);
+      results.get(contender.name).push(result);
+      console.log(`run ${run} ${contender.name}: ${describe(result)}`);
+    }
+  }
+} finally {
+  screen.close();
+}
+
+const [ours, theirs] = runners.map((contender) => results.get(contender.name));
+const cell = (m, list) => {
+  const values = list.map((r) => r[m.key]);
+  return `${m.show(median(values))} (${m.show(Math.min(...values))}–${m.show(Math.max(...values))})`;
+};
+console.log(`\nmedians (ranges), ${RUNS} runs each\n`);
+console.log(`| measure | unit | ours | chromium --app | ratio |`);
+console.log(`|---|---|---|---|---|`);
+for (const m of MEASURES) {
+  const ratio = median(ours.map((r) => r[m.key])) / median(theirs.map((r) => r[m.key]));
+  console.log(`| ${m.label} | ${m.unit} | ${cell(m, ours)} | ${cell(m, theirs)} | ${ratio.toFixed(2)} |`);
+}

@@ -122,6 +122,16 @@ test('a second launch ends with status 0 without a window; the first instance st
   );
 });
 
+test('a second launch without a display hands over to the running instance', async (t) => {
+  const { app, page } = await start(t);
+  // With no platform window, the running instance refreshes the local screen.
+  await page.evaluate('window.refreshDesktopState = () => { window.secondLaunches = (window.secondLaunches ?? 0) + 1; }');
+  const second = await app.launchAgain([], { env: { DISPLAY: undefined, WAYLAND_DISPLAY: undefined } });
+  assert.deepEqual({ code: second.code, signal: second.signal, stderr: second.stderr }, { code: 0, signal: null, stderr: '' });
+  assert.equal(await page.evaluate('window.secondLaunches'), 1);
+  assert.equal(app.exit, null, 'the first instance ended');
+});
+
 test('closing the local window with no platform window ends the program', async (t) => {
   const { app } = await start(t);
   assert.deepEqual(await closeAndWait(app), { code: 0, signal: null });

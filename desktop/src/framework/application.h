@@ -31,7 +31,9 @@ struct OwnOriginResponse {
 // single instance, links, notifications, updates.
 
 // Only one process per user: a later launch hands its argument list (program
-// path first) and working directory to the running instance and ends.
+// path first) and working directory to the running instance and ends. The
+// claim comes before anything else of the build, the GUI and the menu
+// included; the running instance hears of later launches once setup has run.
 struct SingleInstanceFacility {
     std::function<void(App& app, std::vector<std::string> args, std::string cwd)> on_second_instance;
 };
@@ -77,7 +79,8 @@ struct AppConfig {
 
     // Shared states registered on the application before anything else runs.
     std::vector<std::function<void(App&)>> states;
-    // Called once while building, before the facilities; a failure fails the build.
+    // Called once while building, after the single-instance claim and before
+    // the other facilities; a failure fails the build.
     std::function<core::Result<Menu>(App&)> build_menu;
     // The chosen item's id, for items of the program's own (not predefined roles).
     std::function<void(App&, const std::string& id)> menu_event;

@@ -55,7 +55,7 @@ export async function freePort() {
 }
 
 // Xvfb picks a free display itself and writes its number to the descriptor we pass.
-async function startXvfb() {
+export async function startXvfb() {
   const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
@@ -82,7 +82,7 @@ async function startXvfb() {
 
 // The bus listens on a socket file in the test's own folder, where the test's
 // D-Bus clients (lib/dbus.mjs) reach it.
-async function startSessionBus(dir) {
+export async function startSessionBus(dir) {
   const listen = `unix:path=${path.join(dir, 'session-bus')}`;
   const child = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=${listen}`, '--print-address=1'], {
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -108,7 +108,7 @@ async function startSessionBus(dir) {
 // Ends a helper process we started: SIGTERM, then SIGKILL after `grace` ms.
 // With `group`, the whole process group the child leads (its own helper
 // processes) is signalled, and anything left of it is killed at the end.
-async function stopProcess(child, { group = false, grace = 5000 } = {}) {
+export async function stopProcess(child, { group = false, grace = 5000 } = {}) {
   if (!child) return;
   const signal = (name) => {
     try {
@@ -324,10 +324,12 @@ export class App {
     }
   }
 
-  // Starts the program again in the same environment (a second launch) and
-  // resolves with its pid, exit status and output once it ends.
-  async launchAgain(args = [], { timeout = 30000 } = {}) {
-    const env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}` };
+  // Starts the program again in the same environment (a second launch), with
+  // `env` changed (undefined removes a variable), and resolves with its pid,
+  // exit status and output once it ends.
+  async launchAgain(args = [], { timeout = 30000, env: changes = {} } = {}) {
+    const env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}`, ...changes };
+    for (const [key, value] of Object.entries(env)) if (value === undefined) delete env[key];
     const child = spawn(this.binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
     const output = { stdout: '', stderr: '' };
     child.stdout.on('data', (chunk) => (output.stdout += chunk));

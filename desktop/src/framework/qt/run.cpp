@@ -1,5 +1,6 @@
-// fw::run on Qt: the QApplication, the facilities in their order, the
-// setup hook when the event loop starts, and the teardown.
+// fw::run on Qt: the single-instance claim, the QApplication, the
+// facilities in their order, the setup hook when the event loop starts, and
+// the teardown.
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "framework/qt/own_scheme.h"
 #include "framework/qt/page_bridge.h"
 #include "framework/qt/qt_app.h"
+#include "framework/qt/rendering.h"
 #include "framework/qt/single_instance.h"
 #include "framework/qt/termination.h"
 
@@ -35,11 +37,26 @@ std::string working_directory() {
 
 RunOutcome run(AppConfig config, int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
+
+    // The claim comes first: a later launch hands over and ends before the
+    // GUI application and the display connection exist, so it ends at once
+    // and needs no display.
+    std::unique_ptr<qt::SingleInstance> instance;
+    if (config.single_instance) {
+        Result<std::filesystem::path> dir = qt::SingleInstance::runtime_dir(config.identifier);
+        if (!dir) return build_failed(dir.error());
+        Result<qt::SingleInstance::Claim> claim =
+            qt::SingleInstance::claim(*dir, config.identifier, SecondLaunch{args, working_directory()});
+        if (!claim) return build_failed(claim.error());
+        if (!claim->instance) return RunOutcome{RunOutcome::Kind::Exited, 0, {}};
+        instance = std::move(claim->instance);
+    }
+
     qt::DisplayProbe display = qt::probe_display();
     if (display.failure) return build_failed(*display.failure);
 
     qt::register_own_scheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qt::set_up_rendering();
     // The identifier as the application's name: the window class matches the
     // desktop entry, and what the web engine writes before the profile's own
     // paths are set lands in the application's data folder. No display name:
@@ -71,17 +88,6 @@ RunOutcome run(AppConfig config, int argc, char** argv) {
     if (Status checked = qt::check_menu(menu); !checked) return build_failed(checked.error());
     app->set_menu(std::move(menu));
 
-    std::unique_ptr<qt::SingleInstance> instance;
-    if (config.single_instance) {
-        Result<std::filesystem::path> dir = qt::SingleInstance::runtime_dir(config.identifier);
-        if (!dir) return build_failed(dir.error());
-        Result<qt::SingleInstance::Claim> claim = qt::SingleInstance::claim(
-            *dir, config.identifier, SecondLaunch{args, working_directory()},
-            [app](SecondLaunch launch) { app->second_launch(std::move(launch.args), std::move(launch.cwd)); });
-        if (!claim) return build_failed(claim.error());
-        if (!claim->instance) return RunOutcome{RunOutcome::Kind::Exited, 0, {}};
-        instance = std::move(claim->instance);
-    }
     if (config.links) app->start_links(*config.links);
     if (config.notifications) app->start_notifications(*config.notifications);
     if (config.updates) {
@@ -94,10 +100,20 @@ RunOutcome run(AppConfig config, int argc, char** argv) {
 
     qt::TerminationSignals termination(&application);
     std::optional<std::string> setup_failure;
-    QTimer::singleShot(0, &application, [app, &setup_failure] {
+    std::optional<std::string> serve_failure;
+    QTimer::singleShot(0, &application, [app, &instance, &setup_failure, &serve_failure] {
         Status setup = app->run_setup();
         if (!setup) {
             setup_failure = setup.error();
+            QCoreApplication::exit(1);
+            return;
+        }
+        // Later launches, waiting since the claim, reach a set-up application.
+        if (!instance) return;
+        Status serving = instance->serve(
+            [app](SecondLaunch launch) { app->second_launch(std::move(launch.args), std::move(launch.cwd)); });
+        if (!serving) {
+            serve_failure = serving.error();
             QCoreApplication::exit(1);
         }
     });
@@ -109,6 +125,7 @@ RunOutcome run(AppConfig config, int argc, char** argv) {
         std::fprintf(stderr, "La préparation de l’application a échoué : %s\n", setup_failure->c_str());
         return RunOutcome{RunOutcome::Kind::SetupFailed, 1, *setup_failure};
     }
+    if (serve_failure) return build_failed(*serve_failure);
     return RunOutcome{RunOutcome::Kind::Exited, status, {}};
 }
 

@@ -5,25 +5,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+
+#include "framework/qt/instance_socket.h"
 
 namespace vorn::fw::qt {
 
 namespace {
 
-constexpr char ACK = '\x01';
-constexpr int CONNECT_ATTEMPTS = 50;  // × 100 ms: the instance may still be starting
-constexpr int WAIT_MS = 5000;
+// A launch waits this long for the running instance, which may still be
+// starting; the instance drops a peer that has not sent its whole launch in
+// twice that time.
+constexpr std::chrono::milliseconds HAND_OVER_LIMIT(10000);
 
 // A directory of the user's own that nobody else can enter or list.
 bool private_dir(const std::filesystem::path& dir) {
@@ -52,29 +55,6 @@ std::optional<std::filesystem::path> cache_home() {
     return std::nullopt;
 }
 
-core::Status hand_over(const std::filesystem::path& socket_path, const SecondLaunch& launch) {
-    QLocalSocket socket;
-    for (int attempt = 0; attempt < CONNECT_ATTEMPTS; ++attempt) {
-        socket.connectToServer(QString::fromStdString(socket_path.string()));
-        if (socket.waitForConnected(WAIT_MS)) break;
-        socket.abort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (socket.state() != QLocalSocket::ConnectedState) {
-        return core::fail("l’instance en cours de l’application ne répond pas");
-    }
-    const std::string frame = encode_second_launch(launch);
-    socket.write(frame.data(), static_cast<qint64>(frame.size()));
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(WAIT_MS)) return core::fail("l’instance en cours de l’application ne répond pas");
-    }
-    if (!socket.waitForReadyRead(WAIT_MS) || socket.read(1) != QByteArray(1, ACK)) {
-        return core::fail("l’instance en cours de l’application n’a pas accusé réception");
-    }
-    socket.disconnectFromServer();
-    return core::ok();
-}
-
 }  // namespace
 
 core::Result<std::filesystem::path> SingleInstance::runtime_dir(const std::string& identifier) {
@@ -97,54 +77,54 @@ core::Result<std::filesystem::path> SingleInstance::runtime_dir(const std::strin
 }
 
 core::Result<SingleInstance::Claim> SingleInstance::claim(const std::filesystem::path& dir, const std::string& identifier,
-                                                          const SecondLaunch& launch, Callback callback) {
+                                                          const SecondLaunch& launch) {
     const std::filesystem::path lock_path = dir / (identifier + ".lock");
     const std::filesystem::path socket_path = dir / (identifier + ".sock");
-    if (socket_path.string().size() >= sizeof(sockaddr_un::sun_path)) {
-        return core::fail("chemin du verrou d’instance trop long : " + socket_path.string());
-    }
     const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return core::fail("verrou d’instance impossible à ouvrir : " + lock_path.string() + " (" + errno_text() + ")");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         if (error != EWOULDBLOCK) return core::fail("verrou d’instance impossible à prendre : " + std::string(std::strerror(error)));
-        core::Status handed = hand_over(socket_path, launch);
+        core::Status handed = hand_over(socket_path, encode_second_launch(launch), HAND_OVER_LIMIT);
         if (!handed) return core::fail(handed.error());
         return Claim{};
     }
-    std::unique_ptr<SingleInstance> instance(new SingleInstance(fd, std::move(callback)));
-    core::Status listening = instance->listen(socket_path);
-    if (!listening) return core::fail(listening.error());
-    return Claim{std::move(instance)};
+    // Holding the lock, any socket file left here is a crashed instance's.
+    core::Result<int> listening = listen_on(socket_path);
+    if (!listening) {
+        ::close(fd);
+        return core::fail(listening.error());
+    }
+    return Claim{std::unique_ptr<SingleInstance>(new SingleInstance(fd, *listening))};
 }
 
-SingleInstance::SingleInstance(int lock_fd, Callback callback) : lock_fd_(lock_fd), callback_(std::move(callback)) {
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept_connections);
-}
+SingleInstance::SingleInstance(int lock_fd, int listen_fd) : lock_fd_(lock_fd), listen_fd_(listen_fd) {}
 
 SingleInstance::~SingleInstance() {
-    server_.close();
+    server_.reset();
+    if (listen_fd_ >= 0) ::close(listen_fd_);
     ::close(lock_fd_);
 }
 
-core::Status SingleInstance::listen(const std::filesystem::path& socket_path) {
-    // Holding the lock, any socket file left here is a crashed instance's.
-    const QString name = QString::fromStdString(socket_path.string());
-    QLocalServer::removeServer(name);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_.listen(name)) {
-        return core::fail("écoute d’instance impossible : " + server_.errorString().toStdString());
+core::Status SingleInstance::serve(Callback callback) {
+    if (server_) return core::fail("instance déjà à l’écoute");
+    callback_ = std::move(callback);
+    server_ = std::make_unique<QLocalServer>();
+    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept_connections(); });
+    // The server owns the socket from here on.
+    if (!server_->listen(static_cast<qintptr>(std::exchange(listen_fd_, -1)))) {
+        return core::fail("écoute d’instance impossible : " + server_->errorString().toStdString());
     }
     return core::ok();
 }
 
 void SingleInstance::accept_connections() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read_from(socket); });
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { read_from(socket); });
         // A peer that never completes its message is dropped.
-        QTimer::singleShot(WAIT_MS * 2, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(HAND_OVER_LIMIT * 2, socket, [socket] { socket->abort(); });
         read_from(socket);
     }
 }
@@ -159,7 +139,7 @@ void SingleInstance::read_from(QLocalSocket* socket) {
         return;
     }
     socket->read(static_cast<qint64>(decoded.consumed));
-    socket->write(QByteArray(1, ACK));
+    socket->write(QByteArray(1, HAND_OVER_ACK));
     socket->flush();
     socket->disconnectFromServer();
     if (!callback_) return;

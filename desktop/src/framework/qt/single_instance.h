@@ -4,24 +4,24 @@
 // enter; a later launch finds the lock taken, hands its argument list and
 // working directory over the socket and ends. The kernel drops the lock of a
 // crashed instance, so a stale socket never blocks the next start.
+//
+// The claim needs no part of Qt: a later launch ends before the GUI
+// application, and with it the display connection, is made.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include <QLocalServer>
-#include <QObject>
-
 #include "core/result.h"
 #include "framework/qt/second_launch.h"
 
+class QLocalServer;
 class QLocalSocket;
 
 namespace vorn::fw::qt {
 
-class SingleInstance final : public QObject {
-    Q_OBJECT
+class SingleInstance final {
 public:
     using Callback = std::function<void(SecondLaunch launch)>;
 
@@ -36,22 +36,29 @@ public:
     // mode 0700 and checked the same way.
     static core::Result<std::filesystem::path> runtime_dir(const std::string& identifier);
 
-    // Becomes the instance (the callback then receives every later launch, on
-    // the thread of this object), or hands `launch` to the running one.
+    // Becomes the instance (lock taken, socket listening: later launches wait
+    // in the socket's queue until `serve`), or hands `launch` to the running
+    // one. Needs no QCoreApplication.
     static core::Result<Claim> claim(const std::filesystem::path& dir, const std::string& identifier,
-                                     const SecondLaunch& launch, Callback callback);
+                                     const SecondLaunch& launch);
 
-    ~SingleInstance() override;
+    // Once the QCoreApplication exists: takes the launches waiting and every
+    // later one; the callback receives each on the calling thread.
+    core::Status serve(Callback callback);
+
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+    ~SingleInstance();
 
 private:
-    SingleInstance(int lock_fd, Callback callback);
-    core::Status listen(const std::filesystem::path& socket_path);
+    SingleInstance(int lock_fd, int listen_fd);
     void accept_connections();
     void read_from(QLocalSocket* socket);
 
     int lock_fd_;
+    int listen_fd_;  // until `serve` hands it to the server
     Callback callback_;
-    QLocalServer server_;
+    std::unique_ptr<QLocalServer> server_;
 };
 
 }  // namespace vorn::fw::qt

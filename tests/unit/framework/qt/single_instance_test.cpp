@@ -1,5 +1,6 @@
 // The single-instance facility over a local socket, without a display: the
-// running instance receives a later launch's arguments and directory.
+// running instance receives a later launch's arguments and directory, also
+// when the launch came before the instance served its socket.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,24 +33,30 @@ std::filesystem::path private_dir(const ScratchDir& scratch) {
     return dir;
 }
 
+// A later launch's claim: success when it handed `launch` over.
+core::Status launch_again(const std::filesystem::path& dir, const fw::SecondLaunch& launch) {
+    core::Result<SingleInstance::Claim> claim = SingleInstance::claim(dir, ID, launch);
+    if (!claim) return core::fail(claim.error());
+    if (claim->instance) return core::fail("became the running instance");
+    return core::ok();
+}
+
 TEST(SingleInstanceTest, RunningInstanceReceivesTheSecondLaunch) {
     qt_app();
     ScratchDir scratch;
     const std::filesystem::path dir = private_dir(scratch);
     std::optional<fw::SecondLaunch> received;
-    auto first = SingleInstance::claim(dir, ID, {{"/usr/bin/vorn-agenda"}, "/home/first"},
-                                       [&](fw::SecondLaunch launch) { received = std::move(launch); });
+    auto first = SingleInstance::claim(dir, ID, {{"/usr/bin/vorn-agenda"}, "/home/first"});
     ASSERT_TRUE(first.ok()) << first.error();
     ASSERT_NE(first->instance, nullptr);
+    ASSERT_TRUE(first->instance->serve([&](fw::SecondLaunch launch) { received = std::move(launch); }).ok());
 
     // The second launch blocks until the instance acknowledges, so it runs
     // beside the event loop that serves it.
-    std::optional<core::Result<SingleInstance::Claim>> second;
+    std::optional<core::Status> second;
     std::thread launcher([&] {
-        second.emplace(SingleInstance::claim(dir, ID,
-                                             {{"/usr/bin/vorn-agenda", "vorn-agenda://open?path=%2Fcloud%2F", "é"},
-                                              "/home/user/Documents"},
-                                             [](fw::SecondLaunch) { ADD_FAILURE() << "a second launch never listens"; }));
+        second.emplace(launch_again(
+            dir, {{"/usr/bin/vorn-agenda", "vorn-agenda://open?path=%2Fcloud%2F", "é"}, "/home/user/Documents"}));
     });
     EXPECT_TRUE(run_events_until([&] { return received.has_value(); }));
     launcher.join();
@@ -57,8 +65,8 @@ TEST(SingleInstanceTest, RunningInstanceReceivesTheSecondLaunch) {
     EXPECT_EQ(received->args,
               (std::vector<std::string>{"/usr/bin/vorn-agenda", "vorn-agenda://open?path=%2Fcloud%2F", "é"}));
     EXPECT_EQ(received->cwd, "/home/user/Documents");
-    ASSERT_TRUE(second.has_value() && second->ok());
-    EXPECT_EQ((*second)->instance, nullptr);  // handed over: this launch ends
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(second->ok()) << second->error();  // handed over: this launch ends
 
     // The socket and its folder are the user's alone.
     struct stat info {};
@@ -81,7 +89,7 @@ TEST(SingleInstanceTest, StaleSocketOfACrashedInstanceDoesNotBlockTheStart) {
     ::close(fd);
     ASSERT_TRUE(std::filesystem::exists(stale));
 
-    auto claim = SingleInstance::claim(dir, ID, {{"prog"}, "/"}, [](fw::SecondLaunch) {});
+    auto claim = SingleInstance::claim(dir, ID, {{"prog"}, "/"});
     ASSERT_TRUE(claim.ok()) << claim.error();
     EXPECT_NE(claim->instance, nullptr);
 }
@@ -91,10 +99,11 @@ TEST(SingleInstanceTest, ClaimAgainAfterTheInstanceEnded) {
     ScratchDir scratch;
     const std::filesystem::path dir = private_dir(scratch);
     {
-        auto first = SingleInstance::claim(dir, ID, {{"prog"}, "/"}, [](fw::SecondLaunch) {});
+        auto first = SingleInstance::claim(dir, ID, {{"prog"}, "/"});
         ASSERT_TRUE(first.ok() && first->instance != nullptr);
+        ASSERT_TRUE(first->instance->serve([](fw::SecondLaunch) {}).ok());
     }
-    auto next = SingleInstance::claim(dir, ID, {{"prog"}, "/"}, [](fw::SecondLaunch) {});
+    auto next = SingleInstance::claim(dir, ID, {{"prog"}, "/"});
     ASSERT_TRUE(next.ok()) << next.error();
     EXPECT_NE(next->instance, nullptr);
 }
@@ -104,8 +113,9 @@ TEST(SingleInstanceTest, GarbageFromAPeerIsDroppedAndTheInstanceKeepsListening) 
     ScratchDir scratch;
     const std::filesystem::path dir = private_dir(scratch);
     int launches = 0;
-    auto first = SingleInstance::claim(dir, ID, {{"prog"}, "/"}, [&](fw::SecondLaunch) { ++launches; });
+    auto first = SingleInstance::claim(dir, ID, {{"prog"}, "/"});
     ASSERT_TRUE(first.ok() && first->instance != nullptr);
+    ASSERT_TRUE(first->instance->serve([&](fw::SecondLaunch) { ++launches; }).ok());
 
     std::thread peer([&] {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -123,11 +133,41 @@ TEST(SingleInstanceTest, GarbageFromAPeerIsDroppedAndTheInstanceKeepsListening) 
     run_events_until([] { return false; }, std::chrono::milliseconds(300));
     peer.join();
 
-    std::optional<core::Result<SingleInstance::Claim>> second;
-    std::thread launcher([&] { second.emplace(SingleInstance::claim(dir, ID, {{"prog", "x"}, "/"}, {})); });
+    std::optional<core::Status> second;
+    std::thread launcher([&] { second.emplace(launch_again(dir, {{"prog", "x"}, "/"})); });
     EXPECT_TRUE(run_events_until([&] { return launches == 1; }));
     launcher.join();
-    EXPECT_TRUE(second.has_value() && second->ok());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(second->ok()) << second->error();
+}
+
+// The instance listens from its claim on, before its application exists: a
+// launch that comes meanwhile waits and is delivered once the instance serves.
+TEST(SingleInstanceTest, LaunchBeforeTheInstanceServesWaitsAndIsDelivered) {
+    qt_app();
+    ScratchDir scratch;
+    const std::filesystem::path dir = private_dir(scratch);
+    auto first = SingleInstance::claim(dir, ID, {{"prog"}, "/"});
+    ASSERT_TRUE(first.ok() && first->instance != nullptr);
+
+    std::atomic<bool> finished = false;
+    std::optional<core::Status> second;
+    std::thread launcher([&] {
+        second.emplace(launch_again(dir, {{"prog", "vorn-agenda://open?path=%2Fagenda%2F"}, "/home/u"}));
+        finished = true;
+    });
+    run_events_until([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(finished) << "the launch ended before the instance served it";
+
+    std::optional<fw::SecondLaunch> received;
+    ASSERT_TRUE(first->instance->serve([&](fw::SecondLaunch launch) { received = std::move(launch); }).ok());
+    EXPECT_TRUE(run_events_until([&] { return received.has_value(); }));
+    launcher.join();
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(received->args, (std::vector<std::string>{"prog", "vorn-agenda://open?path=%2Fagenda%2F"}));
+    EXPECT_EQ(received->cwd, "/home/u");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(second->ok()) << second->error();
 }
 
 // A folder of the user's own that nobody else can enter, and not a link.
