@@ -18,6 +18,7 @@
 
 #include "framework/qt/command_dispatch.h"
 #include "framework/qt/desktop_services.h"
+#include "framework/qt/guarded_call.h"
 #include "framework/qt/own_scheme.h"
 #include "framework/qt/page_bridge.h"
 #include "framework/qt/qt_window.h"
@@ -30,17 +31,6 @@ namespace vorn::fw::qt {
 namespace {
 
 std::size_t pool_size() { return std::max<std::size_t>(4, std::thread::hardware_concurrency()); }
-
-// A hook's failure stays with the hook: nothing may unwind into Qt's event
-// delivery, which would end the process.
-template <class Hook, class... Args>
-void call_guarded(const Hook& hook, Args&&... args) {
-    if (!hook) return;
-    try {
-        hook(std::forward<Args>(args)...);
-    } catch (...) {
-    }
-}
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "framework/qt/guarded_call.h"
 #include "framework/qt/menu_bar.h"
 #include "framework/qt/navigation_gate.h"
 #include "framework/qt/page_bridge.h"
@@ -119,10 +120,7 @@ void WebPage::new_window_requested(QWebEngineNewWindowRequest& request) {
     if (!hooks_.new_window) return;
     const std::optional<core::Url> target = parse_qurl(request.requestedUrl());
     if (!target) return;
-    try {
-        hooks_.new_window(*target);
-    } catch (...) {
-    }
+    call_guarded(hooks_.new_window, *target);
 }
 
 QWebEnginePage* WebPage::createWindow(WebWindowType) { return nullptr; }
@@ -202,10 +200,7 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
     }
     if (close_handler_) {
         CloseRequest request;
-        try {
-            close_handler_(request);
-        } catch (...) {
-        }
+        call_guarded(close_handler_, request);
         if (request.prevented) {
             event->ignore();
             return;
@@ -220,10 +215,7 @@ void WindowWidget::title_changed(const QString& title) {
     if (!hooks_.title_changed) return;
     std::shared_ptr<QtWindow> handle = handle_.lock();
     if (!handle) return;
-    try {
-        hooks_.title_changed(*handle, title.toStdString());
-    } catch (...) {
-    }
+    call_guarded(hooks_.title_changed, *handle, title.toStdString());
 }
 
 void WindowWidget::role_chosen(MenuRole role) {
