@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/windows_text.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
@@ -24,9 +26,7 @@ std::string join(const std::vector<std::string>& parts) {
 }
 
 std::string quoted_program_args(const InstallSettings& settings) {
-    std::vector<std::string> quoted;
-    for (const std::string& argument : settings.program_args) quoted.push_back(quote_windows_argument(argument));
-    return join(quoted);
+    return core::windows_command_line(settings.program_args);
 }
 
 std::string path_text(const std::filesystem::path& path) {
@@ -34,41 +34,7 @@ std::string path_text(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-#ifdef _WIN32
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-#endif
-
 }  // namespace
-
-std::string quote_windows_argument(std::string_view argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
-        return std::string(argument);
-    }
-    std::string out = "\"";
-    std::size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            out.append(backslashes * 2 + 1, '\\');
-        } else {
-            out.append(backslashes, '\\');
-        }
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, '\\');
-    out += '"';
-    return out;
-}
 
 InstallerCommand exe_installer_command(const std::filesystem::path& package, const InstallSettings& settings) {
     std::vector<std::string> parts;
@@ -118,9 +84,10 @@ InstallerCommand installer_command(const std::filesystem::path& package, Package
 
 core::Failure start_installer(const InstallerCommand& command) {
 #ifdef _WIN32
-    const std::wstring program = widen(command.program);
-    const std::wstring parameters = widen(command.parameters);
-    HINSTANCE started = ShellExecuteW(nullptr, L"open", program.c_str(), parameters.c_str(), nullptr, SW_SHOW);
+    const std::optional<std::wstring> program = core::widen_utf8(command.program);
+    const std::optional<std::wstring> parameters = core::widen_utf8(command.parameters);
+    if (!program || !parameters) return core::fail(std::system_category().message(ERROR_NO_UNICODE_TRANSLATION));
+    HINSTANCE started = ShellExecuteW(nullptr, L"open", program->c_str(), parameters->c_str(), nullptr, SW_SHOW);
     if (reinterpret_cast<INT_PTR>(started) > 32) {
         std::fflush(nullptr);
         std::_Exit(0);

@@ -26,17 +26,11 @@ struct InstallerCommand {
     std::string parameters;  // arguments separated by single spaces
 };
 
-// One argument by the Windows command-line rules: left alone when it is not
-// empty and holds no space, tab, line feed, vertical tab or quotation mark;
-// otherwise enclosed in quotation marks, each quotation mark preceded by a
-// backslash, and the backslashes before a quotation mark (or the closing
-// one) doubled.
-std::string quote_windows_argument(std::string_view argument);
-
 // The .exe installer: the mode's option ("/P" passive, "/S" quiet, none for
 // the basic interface), "/UPDATE", and with the relaunch request "/R" (not
 // in the basic interface), "/ARGS" and the program's arguments, each quoted
-// by the Windows rules; then the configured installer arguments.
+// by the Windows rules (core/windows_text.h); then the configured installer
+// arguments.
 InstallerCommand exe_installer_command(const std::filesystem::path& package, const InstallSettings& settings);
 
 // The .msi package through msiexec.exe (in SYSTEMROOT\System32, or found by

@@ -37,19 +37,23 @@ std::set<std::string> running_names(AppState* state) {
     return names;
 }
 
-// The Downloads folder, else the temporary folder; nothing when neither is known.
-std::optional<fs::path> download_folder(fw::App& app) {
-    core::Result<fs::path> downloads = app.downloads_dir();
-    if (downloads && !downloads->empty()) return *downloads;
+std::optional<fs::path> temporary_folder() {
     std::error_code error;
     fs::path temporary = fs::temp_directory_path(error);
-    if (error || temporary.empty()) return std::nullopt;
+    if (error) return std::nullopt;
     return temporary;
 }
 
 std::string shown_name(const fs::path& destination) { return core::to_valid_utf8(destination.filename().string()); }
 
 }  // namespace
+
+std::optional<fs::path> download_folder(const core::Result<fs::path>& downloads,
+                                        const std::optional<fs::path>& temporary) {
+    if (downloads && downloads->is_absolute()) return *downloads;
+    if (temporary && temporary->is_absolute()) return *temporary;
+    return std::nullopt;
+}
 
 std::string download_started_message(std::string_view name) {
     return "Téléchargement de « " + std::string(name) + " » dans votre dossier Téléchargements…";
@@ -84,7 +88,7 @@ fs::path free_destination(const fs::path& folder, std::string_view name,
 void handle_download(fw::App& app, fw::Window& window, fw::DownloadStart& download) {
     const std::shared_ptr<AppState> state = app.state<AppState>();
     if (download.destination.empty() || !download.destination.is_absolute()) {
-        if (const std::optional<fs::path> folder = download_folder(app)) {
+        if (const std::optional<fs::path> folder = download_folder(app.downloads_dir(), temporary_folder())) {
             const std::set<std::string> running = running_names(state.get());
             download.destination = free_destination(*folder, download_file_name(download.url), [&](const fs::path& path) {
                 // Anything at that name counts, a dangling link included. A

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "framework/app.h"
 #include "framework/window.h"
 
@@ -26,6 +28,12 @@ std::string download_failed_message(std::string_view name);
 // make a hidden file that can change how other programs behave; the default
 // name when the address has no such segment or nothing is left of it.
 std::string download_file_name(std::string_view address);
+
+// The folder of a download whose place the shell chooses: the Downloads
+// folder the system answers (`downloads`), else the temporary folder; each
+// only when it is an absolute path. Nothing when neither is.
+std::optional<std::filesystem::path> download_folder(const core::Result<std::filesystem::path>& downloads,
+                                                     const std::optional<std::filesystem::path>& temporary);
 
 // `folder` joined with `name`, or, when `taken` says so, with the first free
 // numbered name ("rapport (1).pdf", "rapport (2).pdf", ...): a destination

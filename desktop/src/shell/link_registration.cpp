@@ -7,14 +7,13 @@
 #include "context/app_context.h"
 #include "core/text.h"
 #include "shell/config_dir.h"
+#include "shell/new_file.h"
 #include "shell/utf8_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 #endif
 
@@ -93,6 +92,9 @@ namespace {
 namespace fs = std::filesystem;
 
 inline constexpr std::string_view DEFAULTS_GROUP = "Default Applications";
+// rw-r--r--, less the umask.
+inline constexpr fs::perms NEW_FILE_MODE = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                           fs::perms::others_read;
 
 std::string scheme_mime_type() { return "x-scheme-handler/" + std::string(LINK_SCHEME); }
 
@@ -132,31 +134,17 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
-// Replaces the file in one step: a temporary file beside it, written and
-// flushed to disk, then renamed over it. `mode` keeps an existing file's
-// permissions.
+// Replaces the file in one step: a new temporary file beside it (never
+// written through a link placed at that name), flushed to disk, then renamed
+// over it. `mode` keeps an existing file's permissions.
 core::Status replace_file(const fs::path& path, std::string_view text, std::optional<fs::perms> mode) {
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
     if (error) return registration_failed();
     fs::path temporary = path;
     temporary += ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return registration_failed();
-    bool written = true;
-    std::string_view rest = text;
-    while (written && !rest.empty()) {
-        const ssize_t count = ::write(fd, rest.data(), rest.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            written = false;
-            break;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(count));
-    }
-    if (written && mode) written = ::fchmod(fd, static_cast<mode_t>(*mode)) == 0;
-    if (written) written = ::fsync(fd) == 0;
-    if (::close(fd) != 0) written = false;
+    const bool written = mode ? write_new_file(temporary, text, *mode, Umask::ignored)
+                              : write_new_file(temporary, text, NEW_FILE_MODE, Umask::applies);
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return registration_failed();

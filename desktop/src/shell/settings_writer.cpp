@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/json_writer.h"
+#include "shell/new_file.h"
 #include "shell/settings.h"
 
 #ifdef _WIN32
@@ -18,10 +19,7 @@
 #include <cstring>
 #include <vector>
 #else
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #endif
 
 namespace vorn::shell {
@@ -60,31 +58,14 @@ bool serializable(const Settings& settings) {
     return std::isfinite(w.width) && std::isfinite(w.height) && std::isfinite(w.zoom);
 }
 
-#ifdef _WIN32
-
 core::Status write_temporary(const std::filesystem::path& path, const std::string& bytes) {
-    // A new file under that name: whatever stands there (a link included) is
-    // removed, never written through.
-    if (DeleteFileW(path.c_str()) == 0 && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    if (!write_new_file(path, bytes, static_cast<std::filesystem::perms>(0666), Umask::applies)) {
         return core::fail(ERR_NOT_SAVED);
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return core::fail(ERR_NOT_SAVED);
-    bool written = true;
-    std::size_t done = 0;
-    while (written && done < bytes.size()) {
-        const std::size_t left = bytes.size() - done;
-        const DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
-        DWORD count = 0;
-        written = WriteFile(file, bytes.data() + done, chunk, &count, nullptr) != 0 && count > 0;
-        done += count;
-    }
-    const bool flushed = written && FlushFileBuffers(file) != 0;
-    const bool closed = CloseHandle(file) != 0;
-    if (!written || !flushed || !closed) return core::fail(ERR_NOT_SAVED);
     return core::ok();
 }
+
+#ifdef _WIN32
 
 // The information class FileRenameInfoEx (22), missing from some SDK headers.
 constexpr auto RENAME_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
@@ -119,32 +100,6 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 }
 
 #else
-
-core::Status write_temporary(const std::filesystem::path& path, const std::string& bytes) {
-    // A new file under that name: whatever stands there (a symbolic link
-    // included) is removed, never written through, and a name that appears
-    // again before the creation makes the save fail.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return core::fail(ERR_NOT_SAVED);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return core::fail(ERR_NOT_SAVED);
-    bool written = true;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            written = false;
-            break;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    // The data must be on disk before the rename makes it the settings file:
-    // otherwise a power loss could leave an empty settings file behind.
-    const bool flushed = written && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !flushed || !closed) return core::fail(ERR_NOT_SAVED);
-    return core::ok();
-}
 
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;

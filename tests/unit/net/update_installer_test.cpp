@@ -9,30 +9,6 @@ namespace {
 
 using Mode = InstallSettings::Mode;
 
-TEST(UpdateInstallerTest, WindowsArgumentQuoting) {
-    struct Case {
-        const char* argument;
-        const char* quoted;
-    };
-    const Case cases[] = {
-        {"plain", "plain"},
-        {"vorn-agenda://open?path=/agenda/", "vorn-agenda://open?path=/agenda/"},
-        {"", "\"\""},
-        {"two words", "\"two words\""},
-        {"tab\there", "\"tab\there\""},
-        {"say \"hi\"", "\"say \\\"hi\\\"\""},
-        {"a\"b", "\"a\\\"b\""},
-        {"C:\\path with space\\", "\"C:\\path with space\\\\\""},
-        {"back\\\\\"quote", "\"back\\\\\\\\\\\"quote\""},
-        {"no\\space\\", "no\\space\\"},
-        {"\" /S /D=C:\\evil", "\"\\\" /S /D=C:\\evil\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.argument);
-        EXPECT_EQ(quote_windows_argument(c.argument), c.quoted);
-    }
-}
-
 TEST(UpdateInstallerTest, ExeParameterLines) {
     struct Case {
         const char* name;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,32 @@ TEST(FreeDestinationTest, NumberedBeforeTheExtensionUntilFree) {
                    std::find(c.taken.begin(), c.taken.end(), path.filename().string()) != c.taken.end();
         });
         EXPECT_EQ(chosen, folder / c.chosen);
+    }
+}
+
+TEST(DownloadFolderTest, TheDownloadsFolderElseTheTemporaryFolderEachOnlyAbsolute) {
+    const fs::path downloads = fs::path("/home/ana") / "Téléchargements";
+    const fs::path temporary = fs::path("/tmp");
+    const core::Result<fs::path> not_found = core::fail("Dossier Téléchargements introuvable.");
+    struct Case {
+        const char* name;
+        core::Result<fs::path> downloads;
+        std::optional<fs::path> temporary;
+        std::optional<fs::path> folder;
+    };
+    const Case cases[] = {
+        {"the Downloads folder", downloads, temporary, downloads},
+        {"the Downloads folder without a temporary one", downloads, std::nullopt, downloads},
+        {"no Downloads folder", not_found, temporary, temporary},
+        {"an empty Downloads folder", fs::path(), temporary, temporary},
+        {"a relative Downloads folder", fs::path("Téléchargements"), temporary, temporary},
+        {"neither", not_found, std::nullopt, std::nullopt},
+        {"a relative temporary folder", not_found, fs::path("tmp"), std::nullopt},
+        {"an empty temporary folder", fs::path(), fs::path(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shell::download_folder(c.downloads, c.temporary), c.folder);
     }
 }
 

@@ -246,6 +246,48 @@ TEST_F(RegistrationFilesTest, FirstFailureEndsTheRegistration) {
     EXPECT_FALSE(fs::exists(list()));
 }
 
+TEST_F(RegistrationFilesTest, ALinkAtATemporaryPathIsReplacedNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        fs::path temporary;
+        fs::path target;
+        bool target_exists;
+    };
+    const fs::path elsewhere = dir / "elsewhere.txt";
+    const std::vector<Case> cases = {
+        {"the entry's, to another file", dir / "data" / "applications" / "app.vorn.agenda.desktop.tmp", elsewhere, true},
+        {"the entry's, to a file that does not exist", dir / "data" / "applications" / "app.vorn.agenda.desktop.tmp",
+         elsewhere, false},
+        {"the list's, to another file", dir / "config" / "mimeapps.list.tmp", elsewhere, true},
+        {"the list's, to a file that does not exist", dir / "config" / "mimeapps.list.tmp", elsewhere, false},
+        {"the list's, to the list itself", dir / "config" / "mimeapps.list.tmp", dir / "config" / "mimeapps.list",
+         true},
+    };
+    const std::string before = "[Added Associations]\nx=y\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "data");
+        fs::remove_all(dir / "config");
+        fs::remove(elsewhere);
+        if (c.target_exists) test::write_bytes(c.target, before);
+        fs::create_directories(c.temporary.parent_path());
+        fs::create_symlink(c.target, c.temporary);
+
+        ASSERT_TRUE(register_link_scheme_in(places));
+
+        EXPECT_FALSE(fs::exists(fs::symlink_status(c.temporary)));
+        EXPECT_EQ(test::read_bytes(entry()), desktop_entry_text("\"/opt/VORN Agenda/vorn-agenda\""));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(list())));
+        if (c.target == list()) {
+            EXPECT_EQ(test::read_bytes(list()), with_default_scheme_handler(before));
+        } else if (c.target_exists) {
+            EXPECT_EQ(test::read_bytes(c.target), before);
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(c.target)));
+        }
+    }
+}
+
 TEST_F(RegistrationFilesTest, AnExecutablePathThatCannotBeWrittenRegistersNothing) {
     places.executable = "/tmp/evil\nMimeType=text/html;";
     EXPECT_FALSE(register_link_scheme_in(places));

@@ -24,6 +24,7 @@
 #include "framework/qt/qt_window.h"
 #include "framework/qt/window_widget.h"
 #include "framework/qt/second_launch.h"
+#include "framework/downloads_folder.h"
 #include "framework/system_opener.h"
 
 namespace vorn::fw::qt {
@@ -310,11 +311,15 @@ Status QtApp::notify(const std::string& title, const std::string& body) {
     return std::move(*sent);
 }
 
+#ifdef _WIN32
+Result<std::filesystem::path> QtApp::downloads_dir() { return known_downloads_folder(); }
+#else
 Result<std::filesystem::path> QtApp::downloads_dir() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty()) return core::fail("Dossier Téléchargements introuvable.");
+    if (folder.isEmpty()) return core::fail(ERR_NO_DOWNLOADS_FOLDER);
     return std::filesystem::path(folder.toStdString());
 }
+#endif
 
 #ifdef _WIN32
 void QtApp::open_with_system(const std::string& address) { (void)open_with_url_handler(address); }

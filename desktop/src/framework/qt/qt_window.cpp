@@ -9,6 +9,7 @@
 #include "framework/qt/desktop_services.h"
 #include "framework/qt/qt_app.h"
 #include "framework/qt/window_widget.h"
+#include "framework/window_flash.h"
 
 namespace vorn::fw::qt {
 
@@ -127,11 +128,15 @@ Status QtWindow::eval(const std::string& script) {
 
 Status QtWindow::request_attention(std::optional<AttentionKind> kind) {
     return with_widget([kind](WindowWidget& w) -> Status {
+#ifdef _WIN32
+        flash_window(reinterpret_cast<void*>(w.winId()), kind);
+#else
         // The urgency hint: until the window is activated for a critical
         // request, a few seconds for an informational one. A cancelled request
         // has nothing to take back.
         if (kind == AttentionKind::Critical) QApplication::alert(&w, 0);
         if (kind == AttentionKind::Informational) QApplication::alert(&w, 3000);
+#endif
         return core::ok();
     });
 }
