@@ -38,11 +38,13 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
     return length;
 }
 
+#ifndef _WIN32
 // The operating system's store: OpenSSL's default verify locations.
 CURLcode use_system_store(CURL*, void* ssl_context, void*) {
     return SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(ssl_context)) == 1 ? CURLE_OK
                                                                                      : CURLE_SSL_CACERT_BADFILE;
 }
+#endif
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -96,12 +98,20 @@ core::Result<UpdateHttpAnswer> update_http_get(const UpdateHttpRequest& request)
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    // No bundle of curl's own: the store comes from OpenSSL's defaults.
+    // No bundle of curl's own: the operating system's store.
     curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+#ifdef _WIN32
+    // Windows keeps its roots in its own certificate store, which OpenSSL's
+    // default locations do not reach: the TLS layer reads that store.
+    if (curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA)) != CURLE_OK) {
+        return core::fail("the HTTP client cannot reach the system's certificate store");
+    }
+#else
     if (curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, use_system_store) != CURLE_OK) {
         return core::fail("the HTTP client cannot reach the system's certificate store");
     }
+#endif
     curl_easy_setopt(handle, CURLOPT_USERAGENT, std::string(UPDATE_USER_AGENT).c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
