@@ -1,14 +1,15 @@
-// The automatic update check and the installation through the real binary,
-// built for a key pair of the tests' own, against a local HTTPS update
-// server: the banner of a newer version, its button's download, signature
-// check and written package, and the failure banner with this system's
-// refusal to start an installer.
+// The update checks and the installation through the real binary, built for
+// a key pair of the tests' own, against a local HTTPS update server: the
+// banner of a newer version, its button's download, signature check and
+// written package, the failure banner with this system's refusal to start an
+// installer, and the manual check of the menu bar, which reports every outcome.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { LOCAL_SCREEN_URL, launchApp, sleep, waitFor } from './lib/harness.mjs';
+import { chooseMenuItem } from './lib/menu.mjs';
 import { keyPairIn, makeKeyPair, sign } from './lib/minisign.mjs';
 import { createTestCa } from './lib/test_ca.mjs';
 import { CHECK_PATH, startUpdateServer } from './lib/update_server.mjs';
@@ -186,5 +187,60 @@ test('an automatic check that finds no newer version shows nothing', async (t) =
     await sleep(2000);
     assert.equal(await banner(local), null);
     assert.equal(updates.served(CHECK_PATH).length, 1);
+  });
+});
+
+test('the menu item "Rechercher une mise à jour…" checks at once and reports each outcome in a banner', async (t) => {
+  updates.requests.length = 0;
+  // The automatic check gets 204 and stays silent: every later request and
+  // banner is the menu's.
+  updates.answerCheck({ status: 204 });
+  await withApp(t, async (app, local) => {
+    await waitFor(() => updates.served(CHECK_PATH).length === 1, { timeout: CHECK_WAIT, what: 'the automatic check' });
+    await sleep(2000);
+    assert.equal(await banner(local), null);
+
+    const window = await waitFor(
+      async () => (await app.windowsOf()).find((w) => w.viewable && w.title === 'VORN Agenda'),
+      { what: 'the local window' }
+    );
+    const rows = [
+      {
+        name: 'no update (204)',
+        answer: { status: 204 },
+        title: 'VORN Agenda',
+        text: 'VORN Agenda est à jour.',
+        buttons: ['Fermer'],
+      },
+      {
+        name: 'a newer version',
+        answer: {
+          status: 200,
+          json: { version: '1.4.0', notes: 'Nouvel agenda.', url: updates.url('/packages/menu.exe'), signature: 'c2ln' },
+        },
+        title: FOUND_TITLE,
+        text:
+          'Version 1.4.0 disponible (vous utilisez la 1.1.0).\nNouvel agenda.\n' +
+          'Vos documents et vos réglages sont conservés.',
+        buttons: ['Plus tard', 'Mettre à jour'],
+      },
+      {
+        name: 'not found (404)',
+        answer: { status: 404 },
+        title: 'VORN Agenda',
+        text: 'Le serveur des mises à jour ne répond pas : Could not fetch a valid release JSON from the remote',
+        buttons: ['Fermer'],
+      },
+    ];
+    for (const [index, row] of rows.entries()) {
+      updates.answerCheck(row.answer);
+      // "VORN Agenda" menu, its second item (after About).
+      await chooseMenuItem(app, { window, page: local, submenu: 0, item: 1 });
+      const shown = await waitForBanner(local, row.text, 20000);
+      assert.equal(shown.title, row.title, row.name);
+      assert.deepEqual(shown.buttons.map((b) => b.label), row.buttons, row.name);
+      assert.equal(updates.served(CHECK_PATH).length, index + 2, `${row.name}: one request per choice of the item`);
+    }
+    assert.equal(app.exit, null);
   });
 });
