@@ -2,14 +2,19 @@
 // request made by the curl command line in the same run (interleaved, with
 // the same roots, HTTP/1.1, Accept and user agent). Each probe builds its own
 // client and makes a new connection with a full TLS handshake, as the
-// application does; nothing carries over between probes.
+// application does; nothing carries over between probes but the parsed root
+// certificates, as in the application.
 //
 // Prints the medians in milliseconds of:
 //   probe             run_probe_with: the carried roots and the server's test CA
-//   probe, one root   the same with the test CA as the only root (what parsing
-//                     the carried roots costs each probe)
+//   reported latency  the latency that probe reported (latency_ms)
+//   probe, one root   the same with the test CA as the only root (what the
+//                     size of the store costs each probe)
 //   client set-up     the part of a probe before its request is sent: building
-//                     the client and forming the discovery URL
+//                     the client (and its store of the parsed roots) and
+//                     forming the discovery URL
+//   parsing the roots RootCertificates::from_pem of the carried roots and the
+//                     test CA: paid once per process, before the first probe
 //   curl              curl(1) as a new process, the same roots in a file
 // and the ratio probe / curl and the set-up's share of a probe.
 //
@@ -30,6 +35,7 @@
 #include "net/ca_roots.h"
 #include "net/probe.h"
 #include "net/probe_client.h"
+#include "net/root_certificates.h"
 #include "support/test_pki.h"
 #include "support/tls_test_server.h"
 
@@ -69,10 +75,13 @@ double run_curl(const std::string& roots_file, const std::string& url) {
     return ms_since(start);
 }
 
-double run_probe(const vorn::net::ProbeClientConfig& config, const vorn::core::Url& url) {
+// One probe's wall time in ms, or -1 on failure; `latency` receives the
+// latency it reported.
+double run_probe(const vorn::net::ProbeClientConfig& config, const vorn::core::Url& url, double& latency) {
     const auto start = Clock::now();
     const vorn::net::Diagnostic diagnostic = vorn::net::run_probe_with(config, url, 10);
     const double elapsed = ms_since(start);
+    latency = static_cast<double>(diagnostic.latency_ms);
     return vorn::net::fully_successful(diagnostic) ? elapsed : -1;
 }
 
@@ -99,26 +108,36 @@ int main(int argc, char** argv) {
     const auto url = *vorn::core::Url::parse(server.origin());
 
     const std::string roots = std::string(vorn::net::carried_roots_pem()) + pki.ca_pem();
-    const vorn::net::ProbeClientConfig carried{roots, no_environment()};
-    const vorn::net::ProbeClientConfig one_root{pki.ca_pem(), no_environment()};
+    // What a process pays once, before its first probe.
+    std::vector<double> parsing;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        if (!vorn::net::RootCertificates::from_pem(roots)) break;
+        parsing.push_back(ms_since(start));
+    }
+    const auto carried_roots = vorn::net::RootCertificates::from_pem(roots);
+    const auto test_root = vorn::net::RootCertificates::from_pem(pki.ca_pem());
+    if (!carried_roots || !test_root) return std::fprintf(stderr, "bench_probe: the roots cannot be parsed\n"), 2;
+    const vorn::net::ProbeClientConfig carried{*carried_roots, no_environment()};
+    const vorn::net::ProbeClientConfig one_root{*test_root, no_environment()};
     char roots_file[] = "/tmp/vorn-bench-roots-XXXXXX";
     const int fd = ::mkstemp(roots_file);
     if (fd < 0) return std::fprintf(stderr, "bench_probe: cannot make a temporary file\n"), 2;
     ::close(fd);
     std::ofstream(roots_file, std::ios::binary) << roots;
 
-    std::vector<double> probe, probe_one_root, set_up, curl;
+    std::vector<double> probe, probe_one_root, set_up, curl, latency;
     for (int i = -WARM_UP; i < runs; ++i) {
         // Alternate the order so that neither side always runs first.
-        double a, b;
+        double a, b, reported = 0, unused = 0;
         if (i % 2 == 0) {
-            a = run_probe(carried, url);
+            a = run_probe(carried, url, reported);
             b = run_curl(roots_file, server.origin());
         } else {
             b = run_curl(roots_file, server.origin());
-            a = run_probe(carried, url);
+            a = run_probe(carried, url, reported);
         }
-        const double c = run_probe(one_root, url);
+        const double c = run_probe(one_root, url, unused);
         const double d = run_set_up(carried, url);
         if (a < 0 || b < 0 || c < 0 || d < 0) {
             std::fprintf(stderr, "bench_probe: a request failed (probe %.1f, curl %.1f, one root %.1f, set-up %.1f)\n",
@@ -128,6 +147,7 @@ int main(int argc, char** argv) {
         }
         if (i < 0) continue;
         probe.push_back(a);
+        latency.push_back(reported);
         curl.push_back(b);
         probe_one_root.push_back(c);
         set_up.push_back(d);
@@ -140,8 +160,10 @@ int main(int argc, char** argv) {
     std::printf("runs                %d (after %d warm-up runs), %zu carried roots\n", runs, WARM_UP,
                 vorn::net::carried_root_count());
     std::printf("probe               %8.2f ms\n", probe_ms);
+    std::printf("reported latency    %8.0f ms  (the probe's latency_ms)\n", median(latency));
     std::printf("probe, one root     %8.2f ms\n", median(probe_one_root));
     std::printf("client set-up       %8.3f ms  (%.1f %% of a probe)\n", set_up_ms, 100.0 * set_up_ms / probe_ms);
+    std::printf("parsing the roots   %8.2f ms  (once per process)\n", median(parsing));
     std::printf("curl                %8.2f ms\n", curl_ms);
     std::printf("ratio probe / curl  %8.2f\n", probe_ms / curl_ms);
     return 0;

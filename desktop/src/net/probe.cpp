@@ -1,12 +1,11 @@
 #include "net/probe.h"
 
-#include "net/ca_roots.h"
 #include "net/discovery_answer.h"
 #include "net/probe_client.h"
 
 namespace vorn::net {
 
-ProbeClientConfig carried_client_config() { return {carried_roots_pem(), process_environment()}; }
+ProbeClientConfig carried_client_config() { return {carried_root_certificates(), process_environment()}; }
 
 Diagnostic run_probe(const core::Url& server_url, std::uint64_t time_limit_secs) {
     return run_probe_with(carried_client_config(), server_url, time_limit_secs);

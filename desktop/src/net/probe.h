@@ -21,7 +21,8 @@ Diagnostic run_probe(const core::Url& server_url, std::uint64_t time_limit_secs)
 // The same with another client configuration.
 Diagnostic run_probe_with(const ProbeClientConfig& config, const core::Url& server_url, std::uint64_t time_limit_secs);
 
-// The roots carried in the program and the process environment.
+// The roots carried in the program (parsed once per process) and the process
+// environment.
 ProbeClientConfig carried_client_config();
 
 }  // namespace vorn::net

@@ -1,5 +1,7 @@
 #include "net/probe_client.h"
 
+#include <openssl/ssl.h>
+
 #include <limits>
 #include <mutex>
 
@@ -29,6 +31,7 @@ struct UrlDeleter {
 }  // namespace
 
 struct ProbeClient::State {
+    CertificateStore roots;  // the client's own, shared by the TLS contexts of its connection
     std::unique_ptr<CURL, EasyDeleter> easy;
     std::unique_ptr<curl_slist, ListDeleter> headers;
     std::unique_ptr<CURLU, UrlDeleter> target;
@@ -65,13 +68,21 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return length;
 }
 
+// libcurl's hook on each new TLS context, the server's and a TLS proxy's
+// alike: the context verifies against the client's store of roots in place
+// of the empty one libcurl made. libcurl loads nothing into either (it has no
+// CA file, directory or blob) but may set its verification flags on the
+// store in use, which is why each client has a store of its own.
+CURLcode use_roots(CURL*, void* ssl_context, void* roots) {
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context), static_cast<X509_STORE*>(roots));
+    return CURLE_OK;
+}
+
 // Sets every option; false at the first one libcurl refuses.
 bool configure(ProbeClient::State& state, const ProbeClientConfig& config, std::uint64_t time_limit_secs) {
     CURL* easy = state.easy.get();
     const ProxyChoice proxy = proxy_from_environment(config.environment);
     const long limit_ms = curl_time_limit_ms(time_limit_secs);
-    // The roots stay with the caller (no copy per client).
-    curl_blob roots{const_cast<char*>(config.roots_pem.data()), config.roots_pem.size(), CURL_BLOB_NOCOPY};
     const std::string user_agent(PROBE_USER_AGENT);
 
     // The request: GET over HTTPS, HTTP/1.1 only, no redirect followed, the
@@ -89,15 +100,19 @@ bool configure(ProbeClient::State& state, const ProbeClientConfig& config, std::
     ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limit_ms) == CURLE_OK;
 
     // TLS 1.2 or later, peer and host name verified against the given roots
-    // only: no CA file, no CA directory, so the system store is never read.
+    // only: no CA file, no CA directory, so the system store is never read;
+    // the roots come in through use_roots, already parsed. No TLS session and
+    // no CA store is kept for a later connection.
     const long tls = static_cast<long>(CURL_SSLVERSION_TLSv1_2);  // and any later version
     ok = ok && curl_easy_setopt(easy, CURLOPT_SSLVERSION, tls) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &roots) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, use_roots) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, state.roots.get()) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L) == CURLE_OK;
 
     // A fresh connection, closed after the request.
     ok = ok && curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK;
@@ -105,14 +120,15 @@ bool configure(ProbeClient::State& state, const ProbeClientConfig& config, std::
 
     // The proxy exactly as chosen from the environment ("" for none keeps
     // libcurl from reading the environment itself), verified like the server
-    // when it speaks TLS.
+    // when it speaks TLS: use_roots gives its TLS context the same roots.
     ok = ok && curl_easy_setopt(easy, CURLOPT_PROXY, proxy.proxy.c_str()) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROXY, proxy.no_proxy.c_str()) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_PROXY_SSLVERSION, tls) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, nullptr) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_PROXY_CAPATH, nullptr) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO_BLOB, &roots) == CURLE_OK;
 
     ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state) == CURLE_OK;
@@ -125,8 +141,10 @@ bool configure(ProbeClient::State& state, const ProbeClientConfig& config, std::
 
 core::Result<ProbeClient> ProbeClient::build(const ProbeClientConfig& config, std::uint64_t time_limit_secs) {
     static constexpr std::string_view UNAVAILABLE = "libcurl indisponible";
-    if (global_init() != CURLE_OK || config.roots_pem.empty() || !config.environment) return core::fail(UNAVAILABLE);
+    if (global_init() != CURLE_OK || config.roots.empty() || !config.environment) return core::fail(UNAVAILABLE);
     auto state = std::make_unique<State>();
+    state->roots = config.roots.make_store();
+    if (!state->roots) return core::fail(UNAVAILABLE);
     state->easy.reset(curl_easy_init());
     if (!state->easy) return core::fail(UNAVAILABLE);
     const std::string accept = "Accept: " + std::string(PROBE_ACCEPT);

@@ -1,7 +1,8 @@
 #pragma once
 // The probe's HTTP client: one libcurl handle made for one discovery request
 // and released with it. Nothing carries over from one client to the next (no
-// connection, DNS entry, TLS session, cookie or setting).
+// connection, DNS entry, TLS session, certificate store, cookie or setting)
+// but the parsed root certificates of its configuration, which never change.
 
 #include <chrono>
 #include <cstdint>

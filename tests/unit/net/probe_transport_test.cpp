@@ -52,12 +52,13 @@ protected:
     }
     net::Diagnostic probe_url(const std::string& server_url, std::uint64_t limit_secs = 10,
                               std::map<std::string, std::string> environment = {}) {
-        const net::ProbeClientConfig config{pki.ca_pem(), environment_of(std::move(environment))};
+        const net::ProbeClientConfig config{roots, environment_of(std::move(environment))};
         return net::run_probe_with(config, url_of(server_url), limit_secs);
     }
 
     TestPki pki;
     IssuedCertificate certificate = pki.issue();
+    net::RootCertificates roots = net::RootCertificates::from_pem(pki.ca_pem()).value();
 };
 
 void expect_no_answer(const net::Diagnostic& diagnostic, const std::string& url, std::string_view message) {
@@ -217,7 +218,7 @@ TEST_F(ProbeTransportTest, AServerThatClosesAfterTheHandshakeGivesTheSecureConne
 
 TEST_F(ProbeTransportTest, AClientThatCannotBeBuiltIsReported) {
     TlsTestServer server(certificate, answer(200, discovery_body()));
-    const net::ProbeClientConfig no_roots{"", environment_of({})};
+    const net::ProbeClientConfig no_roots{net::RootCertificates(), environment_of({})};
     const net::Diagnostic diagnostic = net::run_probe_with(no_roots, url_of(server.origin()), 10);
     EXPECT_EQ(diagnostic, net::failed_diagnostic(server.origin(), net::ERR_CLIENT_UNAVAILABLE));
     EXPECT_EQ(server.connections(), 0);
@@ -261,6 +262,42 @@ TEST_F(ProbeTransportTest, ProxiesComeFromTheEnvironment) {
             EXPECT_EQ(proxy.targets(), std::vector<std::string>{target});
         } else {
             EXPECT_TRUE(proxy.targets().empty());
+        }
+    }
+}
+
+// A proxy spoken to over TLS is verified like the server, against the same
+// roots and its own name.
+TEST_F(ProbeTransportTest, AnHttpsProxyIsVerifiedAgainstTheProbesRoots) {
+    TlsTestServer server(certificate, answer(200, discovery_body()));
+    const std::string target = "127.0.0.1:" + std::to_string(server.port());
+    TestPki other("Autre CA");
+    IssueOptions other_name;
+    other_name.hosts = {"localhost"};
+    struct Case {
+        const char* name;
+        IssuedCertificate proxy_certificate;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"a certificate from one of the roots", pki.issue(), true},
+        {"a CA the probe does not trust", other.issue(), false},
+        {"a certificate for another name", pki.issue(other_name), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectProxy proxy(c.proxy_certificate);
+        ASSERT_EQ(proxy.url().rfind("https://", 0), 0u);
+        const int before = server.connections();
+        const net::Diagnostic diagnostic = probe(server, 10, {{"HTTPS_PROXY", proxy.url()}});
+        if (c.trusted) {
+            EXPECT_TRUE(net::fully_successful(diagnostic));
+            EXPECT_EQ(proxy.targets(), std::vector<std::string>{target});
+            EXPECT_EQ(server.connections(), before + 1);
+        } else {
+            expect_no_answer(diagnostic, server.origin(), net::ERR_UNREACHABLE);
+            EXPECT_TRUE(proxy.targets().empty());
+            EXPECT_EQ(server.connections(), before);
         }
     }
 }

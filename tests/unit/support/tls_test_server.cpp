@@ -89,20 +89,28 @@ std::vector<std::string> ReceivedRequest::values(std::string_view name) const {
     return found;
 }
 
-TlsTestServer::TlsTestServer(const IssuedCertificate& certificate, ServerReply reply) : reply_(std::move(reply)) {
-    context_ = SSL_CTX_new(TLS_server_method());
-    if (context_ == nullptr) throw std::runtime_error("SSL_CTX_new");
+SSL_CTX* new_server_context(const IssuedCertificate& certificate) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context == nullptr) throw std::runtime_error("SSL_CTX_new");
     BIO* cert_bio = BIO_new_mem_buf(certificate.cert_pem.data(), static_cast<int>(certificate.cert_pem.size()));
     X509* cert = PEM_read_bio_X509(cert_bio, nullptr, nullptr, nullptr);
     BIO_free(cert_bio);
     BIO* key_bio = BIO_new_mem_buf(certificate.key_pem.data(), static_cast<int>(certificate.key_pem.size()));
     EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
     BIO_free(key_bio);
-    const bool loaded = cert && key && SSL_CTX_use_certificate(context_, cert) == 1 &&
-                        SSL_CTX_use_PrivateKey(context_, key) == 1;
+    const bool loaded = cert && key && SSL_CTX_use_certificate(context, cert) == 1 &&
+                        SSL_CTX_use_PrivateKey(context, key) == 1;
     X509_free(cert);
     EVP_PKEY_free(key);
-    if (!loaded) throw std::runtime_error("test server certificate");
+    if (!loaded) {
+        SSL_CTX_free(context);
+        throw std::runtime_error("test server certificate");
+    }
+    return context;
+}
+
+TlsTestServer::TlsTestServer(const IssuedCertificate& certificate, ServerReply reply) : reply_(std::move(reply)) {
+    context_ = new_server_context(certificate);
     SSL_CTX_set_alpn_select_cb(context_, select_protocol, nullptr);
     listener_ = std::make_unique<LoopbackServer>([this](int fd) { serve(fd); });
 }

@@ -67,6 +67,10 @@ private:
     std::unique_ptr<LoopbackServer> listener_;
 };
 
+// A server-side TLS context that presents `certificate`; throws when it
+// cannot be made. The caller frees it (SSL_CTX_free).
+SSL_CTX* new_server_context(const IssuedCertificate& certificate);
+
 // A discovery answer's JSON body.
 std::string discovery_body(std::string_view service = "vorn-web", bool reachable = true, bool backend_reachable = true);
 
