@@ -9,15 +9,26 @@ namespace {
 
 using Mode = InstallSettings::Mode;
 
+// One row of an installer's parameter line.
+struct Case {
+    const char* name;
+    Mode mode;
+    bool relaunch;
+    std::vector<std::string> program_args;
+    std::vector<std::string> installer_args;
+    const char* parameters;
+};
+
+InstallSettings settings_of(const Case& c) {
+    InstallSettings settings;
+    settings.mode = c.mode;
+    settings.relaunch = c.relaunch;
+    settings.program_args = c.program_args;
+    settings.installer_args = c.installer_args;
+    return settings;
+}
+
 TEST(UpdateInstallerTest, ExeParameterLines) {
-    struct Case {
-        const char* name;
-        Mode mode;
-        bool relaunch;
-        std::vector<std::string> program_args;
-        std::vector<std::string> installer_args;
-        const char* parameters;
-    };
     const Case cases[] = {
         {"passive, relaunch, no arguments", Mode::Passive, true, {}, {}, "/P /UPDATE /R /ARGS"},
         {"passive with arguments", Mode::Passive, true, {"vorn-agenda://open?path=/agenda/", "two words"}, {},
@@ -31,26 +42,13 @@ TEST(UpdateInstallerTest, ExeParameterLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InstallSettings settings;
-        settings.mode = c.mode;
-        settings.relaunch = c.relaunch;
-        settings.program_args = c.program_args;
-        settings.installer_args = c.installer_args;
-        const InstallerCommand command = exe_installer_command("/tmp/u/vorn-agenda-update.exe", settings);
+        const InstallerCommand command = exe_installer_command("/tmp/u/vorn-agenda-update.exe", settings_of(c));
         EXPECT_EQ(command.program, "/tmp/u/vorn-agenda-update.exe");
         EXPECT_EQ(command.parameters, c.parameters);
     }
 }
 
 TEST(UpdateInstallerTest, MsiParameterLines) {
-    struct Case {
-        const char* name;
-        Mode mode;
-        bool relaunch;
-        std::vector<std::string> program_args;
-        std::vector<std::string> installer_args;
-        const char* parameters;
-    };
     const Case cases[] = {
         {"passive, relaunch, no arguments", Mode::Passive, true, {}, {},
          "/i \"/tmp/u/vorn-agenda-update.msi\" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\""},
@@ -71,12 +69,8 @@ TEST(UpdateInstallerTest, MsiParameterLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InstallSettings settings;
-        settings.mode = c.mode;
-        settings.relaunch = c.relaunch;
-        settings.program_args = c.program_args;
-        settings.installer_args = c.installer_args;
-        const InstallerCommand command = msi_installer_command("/tmp/u/vorn-agenda-update.msi", settings, "C:\\Windows");
+        const InstallerCommand command =
+            msi_installer_command("/tmp/u/vorn-agenda-update.msi", settings_of(c), "C:\\Windows");
         EXPECT_EQ(command.parameters, c.parameters);
     }
 }
