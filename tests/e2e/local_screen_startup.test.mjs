@@ -32,12 +32,8 @@ after(async () => {
   await server?.close();
 });
 
-// The titles of the application's shown windows.
-const shownTitles = async (app) =>
-  (await app.windowsOf()).filter((window) => window.viewable).map((window) => window.title).sort();
-
 function waitForShownTitles(app, titles) {
-  return waitFor(async () => JSON.stringify(await shownTitles(app)) === JSON.stringify(titles), {
+  return waitFor(async () => JSON.stringify(await app.shownTitles()) === JSON.stringify(titles), {
     what: `the shown windows ${titles.join(', ')}`,
   });
 }

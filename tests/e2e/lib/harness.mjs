@@ -300,6 +300,11 @@ export class App {
     return (await x.topLevelWindows()).filter((window) => window.pid === pid);
   }
 
+  // The titles of the application's shown windows, sorted.
+  async shownTitles() {
+    return (await this.windowsOf()).filter((window) => window.viewable).map((window) => window.title).sort();
+  }
+
   // Asks the shown window with this title to close, as a window manager would.
   async closeWindow(title) {
     const x = await this.x11();
