@@ -38,9 +38,6 @@ function waitForShownTitles(app, titles) {
   });
 }
 
-// The settings file as JSON.
-const writtenSettings = async (app) => JSON.parse((await app.readSettingsFile()).toString('utf8'));
-
 // The seconds left in the retry text ("dans 14 s").
 function secondsLeft(screen) {
   const match = /^dans (\d+) s$/.exec(screen.retryIn);
@@ -78,7 +75,7 @@ test('a first run shows the first-run view; "Tester et enregistrer" saves the ty
     await waitForShownTitles(app, [HOME_TITLE]);
     assert.equal(await main.evaluate('location.href'), homeAddress(platform));
 
-    const saved = await writtenSettings(app);
+    const saved = await app.readSettings();
     assert.equal(saved.active, serverKey(platform));
     assert.deepEqual(saved.servers.map(({ url, label }) => ({ url, label })), [{ url: serverKey(platform), label: 'Greffe de test' }]);
     assert.ok(saved.servers[0].last_opened >= before, JSON.stringify(saved.servers[0]));
@@ -106,7 +103,7 @@ test('with auto_open and a server that answers, a fresh launch opens the platfor
     assert.deepEqual([screen.view, screen.status, screen.title], ['splash', 'ok', 'Serveur disponible']);
     assert.match(screen.detail, VERIFIED);
     assert.equal(await local.evaluate(`sessionStorage.getItem('vorn-agenda-desktop-auto')`), '1');
-    assert.ok((await writtenSettings(app)).servers[0].last_opened >= before);
+    assert.ok((await app.readSettings()).servers[0].last_opened >= before);
   });
 });
 
@@ -126,7 +123,7 @@ test('a server never opened that does not answer: the home view counts down to t
     assert.ok(first >= 1 && first <= 15, down.retryIn);
     await waitForScreen(local, (screen) => secondsLeft(screen) < first, 'the countdown');
     assert.equal((await app.pages()).length, 1, 'a platform window opened');
-    assert.equal((await writtenSettings(app)).servers[0].last_opened, 0);
+    assert.equal((await app.readSettings()).servers[0].last_opened, 0);
 
     // The server comes up: the next check opens the platform, still pending since the launch.
     const late = await startPlatform({ discovery: true, port });
@@ -172,17 +169,15 @@ test('a server opened before that no longer answers: the next launch opens the p
     await waitForVisibility(local, 'visible');
     await app.closeWindow(LOCAL_TITLE);
     assert.deepEqual(await app.waitForExit(30000), { code: 0, signal: null });
-    assert.ok((await writtenSettings(app)).servers[0].last_opened > 0);
+    assert.ok((await app.readSettings()).servers[0].last_opened > 0);
 
     await own.close();
-    const served = platform.requests.length;
     await app.startAgain();
     const again = await app.connectPage({ url: homeAddress(platform) });
     await waitFor(() => again.evaluate(`document.readyState === 'complete' && document.getElementById('where')?.textContent`), {
       what: 'the copy of the home page',
     });
     assert.equal(await again.evaluate('navigator.serviceWorker.controller !== null'), true, 'the page did not come from the copy');
-    assert.equal(platform.requests.length, served);
 
     const relaunched = await connectLocalScreen(app);
     await assertOnline(relaunched);

@@ -4,7 +4,6 @@
 // "main"; reload and the server settings have their keys too.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
 import { waitFor } from './lib/harness.mjs';
 import { KEYSYM } from './lib/x11.mjs';
 import { RECORDING_ALERTS, click, openMain, platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
@@ -28,7 +27,7 @@ after(async () => {
 const zoomOf = (page) => page.evaluate('window.devicePixelRatio');
 
 async function savedZoom(app) {
-  return JSON.parse(await readFile(app.settingsPath, 'utf8')).window.zoom;
+  return (await app.readSettings()).window.zoom;
 }
 
 test('the zoom keys zoom every platform window, save the zoom and tell "main"; reload and server keys', async (t) => {

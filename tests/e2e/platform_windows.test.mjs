@@ -77,7 +77,7 @@ test('opening "home" creates "main" with the app pair, hides "settings" and stam
     assert.equal(await main.evaluate('location.href'), platform.url('/agenda/?vorn_app=agenda'));
     await waitForVisibility(local, 'hidden');
 
-    const written = JSON.parse((await app.readSettingsFile()).toString('utf8'));
+    const written = await app.readSettings();
     assert.ok(written.servers[0].last_opened >= before && written.servers[0].last_opened <= after);
     assert.equal(written.servers[1].last_opened, 0);
     assert.equal((await local.invoke('desktop_state')).value.platform_open, true);
@@ -108,7 +108,7 @@ test('closing "main" stores its size and brings "settings" back', async (t) => {
     await app.closeWindow('Page /agenda/ \u2014 VORN Agenda');
     await waitForVisibility(local, 'visible');
     await waitFor(() => local.evaluate('window.__refreshed === 1'), { what: 'refreshDesktopState()' });
-    const written = JSON.parse((await app.readSettingsFile()).toString('utf8'));
+    const written = await app.readSettings();
     assert.equal(written.window.maximized, false);
     assert.deepEqual([written.window.width, written.window.height], size);
     assert.equal(written.window.zoom, 1);

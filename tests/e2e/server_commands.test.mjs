@@ -82,7 +82,7 @@ test('save_server with a host typed with a path stores its normal form first and
     assert.deepEqual(headerValues(sent[0], 'accept'), ['application/json']);
     assert.deepEqual(headerValues(sent[0], 'user-agent'), ['VORN-Agenda-Desktop/1.0.0']);
 
-    const file = JSON.parse(await app.readSettingsFile());
+    const file = await app.readSettings();
     assert.equal(file.active, key);
     assert.deepEqual(file.servers.map((server) => server.url), [key, earlier]);
     assert.equal(file.servers[1].last_opened, 100);
@@ -93,7 +93,7 @@ test('save_server with a host typed with a path stores its normal form first and
     assert.equal(checked.ok, true, checked.error);
     assert.match(checked.value.message, VERIFIED);
     assert.ok(checked.value.latency_ms >= 30);
-    const stamped = JSON.parse(await app.readSettingsFile());
+    const stamped = await app.readSettings();
     assert.equal(stamped.servers[0].last_latency_ms, checked.value.latency_ms);
   });
 });

@@ -238,6 +238,11 @@ export class App {
     }
   }
 
+  // The settings file read as JSON.
+  async readSettings() {
+    return JSON.parse((await this.readSettingsFile()).toString('utf8'));
+  }
+
   // The addresses handed to xdg-open, one argument list per call.
   async openerCalls() {
     try {
