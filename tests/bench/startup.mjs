@@ -5,10 +5,21 @@
 //
 // The two are started in turn, the order swapped every run, each under a
 // fresh Xvfb display, session bus, home and profile, with the same engine
-// flags. For each start:
+// flags. Ours has one server saved (on a closed loopback port), so that its
+// local screen shows its home view. For each start:
 //   ready     exec → the page's document complete, both found the same way:
 //             polling the DevTools endpoint for the page, then its
 //             document.readyState
+//   view      exec → the first frame that shows the page's view: ours the
+//             home view, drawn once the shell has answered the page's
+//             calls; the browser's the view the page shows outside the
+//             application. The frame's time is the start time of the view
+//             panel's appear animation, which the engine sets when it
+//             commits the first frame holding the panel, read over DevTools
+//             and put on the benchmark's clock
+//   own       the document parsed (DOMContentLoaded: the page's script has
+//             run and sent its calls) → that frame, both on the page's own
+//             clock: what the page's view costs after its document
 //   USS, PSS  private and proportional memory summed over every process of
 //             the program (descendants and its session), 3 s after ready
 //   processes how many processes that is
@@ -21,14 +32,15 @@
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createReadStream } from 'node:fs';
-import { chmod, mkdir, mkdtemp, readFile, readdir, rm, stat } from 'node:fs/promises';
+import { chmod, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import {
-  APP_BINARY, LOCAL_SCREEN_URL, PageSession, REPO_ROOT, freePort, sleep, startSessionBus, startXvfb, stopProcess,
+  APP_BINARY, APP_ID, LOCAL_SCREEN_URL, PageSession, REPO_ROOT, freePort, sleep, startSessionBus, startXvfb, stopProcess,
 } from '../e2e/lib/harness.mjs';
+import { settingsFile } from '../e2e/lib/settings_file.mjs';
 
 const { values: options } = parseArgs({
   options: {
@@ -121,6 +133,14 @@ function contenders(screenUrl) {
     {
       name: 'ours',
       readyUrl: LOCAL_SCREEN_URL,
+      view: 'home',
+      // One saved server, nothing listening on its port, the automatic opening off.
+      async prepare(session) {
+        const dir = path.join(session.env.XDG_CONFIG_HOME, APP_ID);
+        await mkdir(dir, { recursive: true });
+        const url = `https://127.0.0.1:${await freePort()}/`;
+        await writeFile(path.join(dir, 'desktop-settings.json'), settingsFile({ servers: [{ url, label: 'Greffe' }] }));
+      },
       command: (session, port) => ({
         file: APP_BINARY,
         args: [],
@@ -135,6 +155,8 @@ function contenders(screenUrl) {
     {
       name: 'chromium --app',
       readyUrl: screenUrl,
+      view: 'first',
+      prepare: async () => {},
       command: (session, port) => ({
         file: CHROMIUM_BINARY,
         args: [
@@ -217,10 +239,48 @@ async function pageTargets(port) {
   }
 }
 
-// Polls until the page `url` reports a complete document.
-async function waitUntilReady(port, url, exited) {
+// What the page shows, in its own clock: whether its document is complete,
+// when it was parsed (DOMContentLoaded: the page's script, at the end of the
+// body, has run), the view, and its panel's appear animation: absent before
+// the view shows and again once it has run (250 ms), its start time null
+// until the engine has committed a frame holding the panel. (getAnimations()
+// brings the style up to date first, so a panel just shown already has its
+// animation.)
+const PAGE_PROGRESS = `(() => {
+  const panel = document.querySelector('[data-panel="' + document.body?.dataset.view + '"]');
+  const appear = panel?.getAnimations().find((animation) => animation.animationName === 'vd-appear');
+  return {
+    href: location.href,
+    complete: document.readyState === 'complete',
+    parsed: performance.getEntriesByType('navigation')[0]?.domContentLoadedEventStart || null,
+    view: document.body?.dataset.view ?? null,
+    animated: appear !== undefined,
+    painted: appear?.startTime ?? null,
+  };
+})()`;
+
+// The benchmark's clock (performance.now()) minus the page's, from the
+// shortest of five round trips.
+async function clockOffset(session) {
+  let best = null;
+  for (let i = 0; i < 5; i += 1) {
+    const sent = performance.now();
+    const pageNow = await session.evaluate('performance.now()');
+    const back = performance.now();
+    if (!best || back - sent < best.trip) best = { trip: back - sent, offset: (sent + back) / 2 - pageNow };
+  }
+  return best.offset;
+}
+
+// Polls the page `url` until its document is complete and its view `view`
+// has been painted; answers both moments on the benchmark's clock, and the
+// time from the parsed document to the painted view on the page's.
+async function waitUntilShown(port, url, view, exited) {
   const deadline = performance.now() + LAUNCH_TIMEOUT_MS;
   let session = null;
+  let ready = null;
+  let painted = null;
+  let parsed = null;
   try {
     while (performance.now() < deadline) {
       if (exited()) throw new Error('ended before its page was ready');
@@ -229,14 +289,25 @@ async function waitUntilReady(port, url, exited) {
         if (target) session = await PageSession.connect(target.webSocketDebuggerUrl).catch(() => null);
       }
       if (session) {
-        const complete = await session
-          .evaluate(`location.href === ${JSON.stringify(url)} && document.readyState === 'complete'`)
-          .catch(() => false);
-        if (complete) return;
+        const progress = await session.evaluate(PAGE_PROGRESS).catch(() => null);
+        if (progress?.href === url) {
+          if (ready === null && progress.complete) ready = performance.now();
+          if (parsed === null) parsed = progress.parsed;
+          if (painted === null && progress.view === view) {
+            if (!progress.animated) throw new Error(`the first frame of the ${view} view went by unseen`);
+            painted = progress.painted;
+          }
+          if (progress.view !== null && progress.view !== 'loading' && progress.view !== view) {
+            throw new Error(`the page shows the view "${progress.view}", not "${view}"`);
+          }
+        }
+        if (ready !== null && painted !== null && parsed !== null) {
+          return { ready, painted: painted + (await clockOffset(session)), parsedToPainted: painted - parsed };
+        }
       }
       await sleep(POLL_MS);
     }
-    throw new Error(`page ${url} not ready within ${LAUNCH_TIMEOUT_MS} ms`);
+    throw new Error(`page ${url} not ${ready === null ? 'ready' : `showing its ${view} view`} within ${LAUNCH_TIMEOUT_MS} ms`);
   } finally {
     session?.close();
   }
@@ -255,6 +326,7 @@ function launch({ file, args, env }) {
 
 async function measure(contender) {
   const session = await freshSession();
+  await contender.prepare(session);
   const port = await freePort();
   const command = contender.command(session, port);
   const started = performance.now();
@@ -262,10 +334,12 @@ async function measure(contender) {
   let ended = false;
   first.exit.then(() => (ended = true));
   try {
-    await waitUntilReady(port, contender.readyUrl, () => ended).catch((error) => {
+    const shown = await waitUntilShown(port, contender.readyUrl, contender.view, () => ended).catch((error) => {
       throw new Error(`${contender.name}: ${error.message}\n${first.stderr()}`);
     });
-    const readyMs = performance.now() - started;
+    const readyMs = shown.ready - started;
+    const viewMs = shown.painted - started;
+    const ownMs = shown.parsedToPainted;
 
     await sleep(SETTLE_MS);
     const family = await familyOf(first.child.pid);
@@ -295,7 +369,7 @@ async function measure(contender) {
       await sleep(2);
     }
     const termMs = performance.now() - termStarted;
-    return { readyMs, ussKb, dirtyKb, pssKb, processes: family.length, secondMs, termMs };
+    return { readyMs, viewMs, ownMs, ussKb, dirtyKb, pssKb, processes: family.length, secondMs, termMs };
   } finally {
     await stopProcess(first.child, { group: true, grace: 1000 });
     await session.close();
@@ -312,6 +386,8 @@ const median = (values) => {
 
 const MEASURES = [
   { key: 'readyMs', label: 'exec → page ready', unit: 'ms', show: (v) => v.toFixed(0) },
+  { key: 'viewMs', label: 'exec → view painted (ours: home)', unit: 'ms', show: (v) => v.toFixed(0) },
+  { key: 'ownMs', label: 'document parsed → view painted', unit: 'ms', show: (v) => v.toFixed(0) },
   { key: 'ussKb', label: `USS, ${SETTLE_MS / 1000} s after ready`, unit: 'MiB', show: (v) => (v / 1024).toFixed(1) },
   { key: 'dirtyKb', label: `private dirty, same moment`, unit: 'MiB', show: (v) => (v / 1024).toFixed(1) },
   { key: 'pssKb', label: `PSS, ${SETTLE_MS / 1000} s after ready`, unit: 'MiB', show: (v) => (v / 1024).toFixed(1) },

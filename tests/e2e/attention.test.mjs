@@ -6,9 +6,10 @@
 // count becomes the launcher badge, and the page's title the window's.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { LOCAL_SCREEN_URL, launchApp, waitFor } from './lib/harness.mjs';
+import { waitFor } from './lib/harness.mjs';
 import { startNotificationService } from './lib/dbus.mjs';
 import { openMain, platformSettings, startPlatform } from './lib/platform_session.mjs';
+import { withLocalScreen } from './lib/with_app.mjs';
 
 const DEMANDS_ATTENTION = '_NET_WM_STATE_DEMANDS_ATTENTION';
 const CALL_TITLE = '\u{1F4DE} <b>Bob</b> & Cie \u00B7 (3) Agenda';
@@ -23,15 +24,16 @@ after(async () => {
   await server?.close();
 });
 
-async function start(t) {
-  const app = await launchApp({ settings: platformSettings(server.platform), trustCa: server.ca.certFile, windowManager: true });
-  t.after(() => app.stop());
-  const service = await startNotificationService(app.bus.address, { capabilities: ['body', 'body-markup'] });
-  t.after(() => service.close());
-  const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
-  await app.waitForLoaded(local);
-  const main = await openMain(app, local, server.platform);
-  return { app, service, main };
+// Runs `body({ app, service, main })` with the recording window manager, a
+// notification service on the private bus, and "main" open.
+function withMain(t, body) {
+  const options = { settings: platformSettings(server.platform), trustCa: server.ca.certFile, windowManager: true };
+  return withLocalScreen(t, options, async (app, local) => {
+    const service = await startNotificationService(app.bus.address, { capabilities: ['body', 'body-markup'] });
+    t.after(() => service.close());
+    const main = await openMain(app, local, server.platform);
+    return body({ app, service, main });
+  });
 }
 
 // Sets the document title of the page and waits until the window shows it.
@@ -56,8 +58,7 @@ const attentionRequests = (app, window) =>
   app.wm.stateRequests.filter((request) => request.window === window.id && request.atoms.includes(DEMANDS_ATTENTION));
 
 test('titles of an unfocused platform window notify, ask for attention and title the window', async (t) => {
-  const { app, service, main } = await start(t);
-  try {
+  await withMain(t, async ({ app, service, main }) => {
     await focus(app, main, null);
 
     const window = await setTitle(app, main, '(3) Agenda');
@@ -117,8 +118,5 @@ test('titles of an unfocused platform window notify, ask for attention and title
     await setTitle(app, main, 'Agenda (4)');
     await waitFor(() => service.badges.at(-1)?.properties['count-visible'] === false, { what: 'the removed badge' });
     assert.equal(service.notifications.length, 5);
-  } catch (error) {
-    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
-    throw error;
-  }
+  });
 });

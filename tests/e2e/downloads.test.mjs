@@ -5,8 +5,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { LOCAL_SCREEN_URL, launchApp, waitFor } from './lib/harness.mjs';
+import { waitFor } from './lib/harness.mjs';
 import { RECORDING_ALERTS, click, openMain, platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
+import { withLocalScreen } from './lib/with_app.mjs';
 
 const PAGE = '/agenda/documents/';
 // A name with the characters a notice has to carry through its script.
@@ -28,11 +29,7 @@ after(async () => {
 });
 
 test('a download lands in the Downloads folder and the page hears of its start and its end', async (t) => {
-  const app = await launchApp({ settings: platformSettings(server.platform), trustCa: server.ca.certFile });
-  t.after(() => app.stop());
-  try {
-    const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
-    await app.waitForLoaded(local);
+  await withLocalScreen(t, { settings: platformSettings(server.platform), trustCa: server.ca.certFile }, async (app, local) => {
     const main = await openMain(app, local, server.platform);
     const address = server.platform.url(PAGE);
     await main.evaluate(`location.href = ${JSON.stringify(address)}`);
@@ -57,8 +54,5 @@ test('a download lands in the Downloads folder and the page hears of its start a
     ]);
     // The page stays where it was.
     assert.equal(await main.evaluate('location.href'), address);
-  } catch (error) {
-    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
-    throw error;
-  }
+  });
 });

@@ -6,8 +6,10 @@
 // where it shows: a link without a page refreshes the local screen twice).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { LOCAL_SCREEN_URL, launchApp, waitFor } from './lib/harness.mjs';
+import { LOCAL_SCREEN_URL, waitFor } from './lib/harness.mjs';
+import { waitForVisibility } from './lib/pages.mjs';
 import { platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
+import { withApp } from './lib/with_app.mjs';
 
 let server;
 
@@ -27,26 +29,20 @@ async function launchAgain(app, args) {
   return second;
 }
 
-const shownTitles = async (app) =>
-  (await app.windowsOf()).filter((window) => window.viewable).map((window) => window.title).sort();
-
 test('links open their pages in the running instance, from the launch and from later launches', async (t) => {
   const { platform } = server;
-  const app = await launchApp({
+  const options = {
     settings: platformSettings(platform),
     trustCa: server.ca.certFile,
     args: ['vorn-agenda://open?path=%2Fagenda%2Fnotes%2F'],
-  });
-  t.after(() => app.stop());
-  try {
+  };
+  await withApp(t, options, async (app) => {
     // The launch link: "main" on its page, "settings" hidden.
     const first = platform.url('/agenda/notes/?vorn_app=agenda');
     const main = await app.connectPage({ url: first });
     await waitForDocument(main, first);
     const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
-    await waitFor(async () => (await local.evaluate('document.visibilityState')) === 'hidden', {
-      what: 'the hidden local window',
-    });
+    await waitForVisibility(local, 'hidden');
 
     // A sole link opens its page in "main".
     await launchAgain(app, ['vorn-agenda://open?path=%2Fcloud%2F']);
@@ -75,9 +71,6 @@ test('links open their pages in the running instance, from the launch and from l
     await launchAgain(app, ['VORN-AGENDA://open?path=%2Fagenda%2Fnotes%2F']);
     await waitForDocument(main, platform.url('/agenda/notes/'));
     assert.equal(await local.evaluate('window.__refreshes'), 2);
-    assert.deepEqual(await shownTitles(app), ['Page /agenda/notes/ \u2014 VORN Agenda', 'VORN Agenda']);
-  } catch (error) {
-    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
-    throw error;
-  }
+    assert.deepEqual(await app.shownTitles(), ['Page /agenda/notes/ \u2014 VORN Agenda', 'VORN Agenda']);
+  });
 });

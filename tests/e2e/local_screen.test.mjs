@@ -3,25 +3,21 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { LOCAL_SCREEN_URL, launchApp, sleep, waitFor } from './lib/harness.mjs';
+import { LOCAL_SCREEN_URL, sleep, waitFor } from './lib/harness.mjs';
+import { expectReturns } from './lib/pages.mjs';
 import { startRecordingProxy } from './lib/recording_proxy.mjs';
+import { withLocalScreen } from './lib/with_app.mjs';
 
 // Starts the application and connects to its local screen once loaded. Every
-// address outside the machine goes to a recording proxy, which answers it.
-async function withLocalScreen(t, body) {
+// address outside the machine goes to a recording proxy (app.proxy), which
+// answers it.
+async function withScreen(t, body) {
   const proxy = await startRecordingProxy();
   t.after(() => proxy.close());
-  const app = await launchApp({ chromiumFlags: [proxy.flag] });
-  app.proxy = proxy;
-  t.after(() => app.stop());
-  const page = await app.connectPage({ url: LOCAL_SCREEN_URL });
-  await app.waitForLoaded(page, { url: LOCAL_SCREEN_URL });
-  try {
-    await body(app, page);
-  } catch (error) {
-    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
-    throw error;
-  }
+  await withLocalScreen(t, { chromiumFlags: [proxy.flag] }, (app, page) => {
+    app.proxy = proxy;
+    return body(app, page);
+  });
 }
 
 // The policy that applies to the page: the response header when the web view
@@ -71,17 +67,16 @@ async function servedBytes(page, path) {
 const sha256Source = (bytes) => `'sha256-${createHash('sha256').update(bytes).digest('base64')}'`;
 
 test('the local screen is served on vorn://localhost in the window "VORN Agenda"', async (t) => {
-  await withLocalScreen(t, async (app, page) => {
+  await withScreen(t, async (app, page) => {
     assert.equal(await page.evaluate('location.href'), LOCAL_SCREEN_URL);
     assert.deepEqual(await page.evaluate('[location.protocol, location.host]'), ['vorn:', 'localhost']);
-    const shown = (await app.windowsOf()).filter((window) => window.viewable);
-    assert.deepEqual(shown.map((window) => window.title), ['VORN Agenda']);
+    assert.deepEqual(await app.shownTitles(), ['VORN Agenda']);
     assert.equal((await app.pages()).length, 1);
   });
 });
 
 test('the local screen’s own script runs there: with no server saved, the first-run view with the shell’s data', async (t) => {
-  await withLocalScreen(t, async (_app, page) => {
+  await withScreen(t, async (_app, page) => {
     await waitFor(() => page.evaluate(`document.body.dataset.view === 'first' && document.querySelectorAll('[data-pages] .vd-tile').length === 7`), {
       what: 'the first-run view and the page tiles',
     });
@@ -105,7 +100,7 @@ test('the local screen’s own script runs there: with no server saved, the firs
 });
 
 test('the policy admits exactly the two served scripts by their SHA-256', async (t) => {
-  await withLocalScreen(t, async (_app, page) => {
+  await withScreen(t, async (_app, page) => {
     const found = await pagePolicy(page);
     const policy = found.meta ?? found.header;
     assert.ok(policy, 'the page carries a content security policy');
@@ -122,7 +117,7 @@ test('the policy admits exactly the two served scripts by their SHA-256', async 
 });
 
 test('an inline script or event handler added to the local screen does not run', async (t) => {
-  await withLocalScreen(t, async (_app, page) => {
+  await withScreen(t, async (_app, page) => {
     const outcome = await page.evaluate(`new Promise((resolve) => {
       const violations = [];
       document.addEventListener('securitypolicyviolation', (event) => violations.push(event.violatedDirective));
@@ -173,7 +168,7 @@ async function assertStays(page, address) {
 }
 
 test('the guard refuses outside addresses and the installation route; the page stays', async (t) => {
-  await withLocalScreen(t, async (app, page) => {
+  await withScreen(t, async (app, page) => {
     for (const address of REFUSED) await assertStays(page, address);
     assert.deepEqual(await app.openerCalls(), [], 'a refused address went to the system opener');
     assert.equal((await app.pages()).length, 1, 'a refused address opened a window');
@@ -191,22 +186,10 @@ test('the guard refuses outside addresses and the installation route; the page s
 // local screen (a fresh document of it).
 const ABOUT = ['about:blank', 'about:blank#x', 'about:blank?x', 'about:srcdoc', 'about:version'];
 
-async function assertReturns(page, address, how) {
-  await (how === 'typed'
-    ? page.navigate(address)
-    : page.evaluate(`location.href = ${JSON.stringify(address)}; true`)
-  ).catch(() => {});
-  await sleep(400);
-  await waitFor(() => page.evaluate(`location.href === ${JSON.stringify(LOCAL_SCREEN_URL)} && document.readyState === 'complete'`),
-    { what: `the local screen again after ${address} (${how})` });
-  await sleep(300);
-  assert.equal(await page.evaluate('location.href'), LOCAL_SCREEN_URL, `${address} (${how}): the window left again`);
-}
-
 test('the guard refuses about: addresses; the window returns to the local screen', async (t) => {
-  await withLocalScreen(t, async (app, page) => {
+  await withScreen(t, async (app, page) => {
     for (const address of ABOUT) {
-      for (const how of ['typed', 'script']) await assertReturns(page, address, how);
+      for (const how of ['typed', 'script']) await expectReturns(page, address, how, LOCAL_SCREEN_URL);
     }
     assert.equal(await page.evaluate('typeof window.__VORN__.invoke'), 'function');
     assert.deepEqual(await app.openerCalls(), []);
@@ -215,7 +198,7 @@ test('the guard refuses about: addresses; the window returns to the local screen
 });
 
 test('a command whose arguments are not an object is refused; one called without arguments runs', async (t) => {
-  await withLocalScreen(t, async (_app, page) => {
+  await withScreen(t, async (_app, page) => {
     for (const [command, args] of [['open_platform', [1]], ['desktop_state', null], ['set_auto_open', 1]]) {
       assert.deepEqual(
         await page.invoke(command, args),

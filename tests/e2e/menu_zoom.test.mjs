@@ -4,10 +4,10 @@
 // "main"; reload and the server settings have their keys too.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import { LOCAL_SCREEN_URL, launchApp, waitFor } from './lib/harness.mjs';
+import { waitFor } from './lib/harness.mjs';
 import { KEYSYM } from './lib/x11.mjs';
 import { RECORDING_ALERTS, click, openMain, platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
+import { withLocalScreen } from './lib/with_app.mjs';
 
 let server;
 
@@ -27,16 +27,12 @@ after(async () => {
 const zoomOf = (page) => page.evaluate('window.devicePixelRatio');
 
 async function savedZoom(app) {
-  return JSON.parse(await readFile(app.settingsPath, 'utf8')).window.zoom;
+  return (await app.readSettings()).window.zoom;
 }
 
 test('the zoom keys zoom every platform window, save the zoom and tell "main"; reload and server keys', async (t) => {
   const { platform } = server;
-  const app = await launchApp({ settings: platformSettings(platform), trustCa: server.ca.certFile });
-  t.after(() => app.stop());
-  try {
-    const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
-    await app.waitForLoaded(local);
+  await withLocalScreen(t, { settings: platformSettings(platform), trustCa: server.ca.certFile }, async (app, local) => {
     const main = await openMain(app, local, platform);
     await click(main, 'popup');
     const popup = await app.connectPage({ url: platform.url('/v/fenetre/') });
@@ -85,8 +81,5 @@ test('the zoom keys zoom every platform window, save the zoom and tell "main"; r
     await waitFor(async () => (await local.evaluate('document.visibilityState')) === 'visible', {
       what: 'the local window',
     });
-  } catch (error) {
-    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
-    throw error;
-  }
+  });
 });

@@ -3,13 +3,13 @@
 // page additions and the local commands refused to platform pages.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
-import { LOCAL_SCREEN_URL, launchApp, sleep, waitFor } from './lib/harness.mjs';
-import { createTestCa } from './lib/test_ca.mjs';
-import { SETTINGS_ROUTE, startPlatformServer } from './lib/platform_server.mjs';
+import { LOCAL_SCREEN_URL, sleep, waitFor } from './lib/harness.mjs';
+import { click, clickFrame, expectReturns, waitForDocument, waitForVisibility } from './lib/pages.mjs';
+import { SETTINGS_ROUTE } from './lib/platform_server.mjs';
+import { openMain, serverKey, startPlatform } from './lib/platform_session.mjs';
 import { startRecordingProxy } from './lib/recording_proxy.mjs';
+import { settingsFile } from './lib/settings_file.mjs';
+import { withLocalScreen } from './lib/with_app.mjs';
 
 const LOCAL_ONLY = 'Commande réservée aux réglages locaux.';
 const OTHER_SERVER_OPEN =
@@ -28,100 +28,34 @@ const ALL_COMMANDS = [
   ['open_signup', {}],
 ];
 
-let caDir;
-let ca;
+let server;
 let platform;
 
 before(async () => {
-  caDir = await mkdtemp(path.join(os.tmpdir(), 'vorn-platform-ca-'));
-  ca = await createTestCa(caDir);
-  const issued = await ca.issue('platform', { hosts: ['127.0.0.1', 'localhost'] });
-  platform = await startPlatformServer({ cert: issued.certPem, key: issued.keyPem });
+  server = await startPlatform();
+  platform = server.platform;
 });
 
 after(async () => {
-  await platform?.close();
-  if (caDir) await rm(caDir, { recursive: true, force: true });
+  await server?.close();
 });
 
-// A settings file with the test server (and its other name) saved, the first active.
-function settingsFile({ active = `${platform.origin}/` } = {}) {
-  return JSON.stringify({
-    version: 1,
-    active,
-    auto_open: false,
+// Starts the application with the test server (and its other name) saved,
+// the first active, and connects to its local screen.
+function withApp(t, body, { chromiumFlags } = {}) {
+  const settings = settingsFile({
     servers: [
-      { url: `${platform.origin}/`, label: '127.0.0.1', last_ok: 0, last_latency_ms: 0, last_opened: 0 },
-      { url: `${platform.otherOrigin}/`, label: 'localhost', last_ok: 0, last_latency_ms: 0, last_opened: 0 },
+      { url: serverKey(platform), label: '127.0.0.1' },
+      { url: `${platform.otherOrigin}/`, label: 'localhost' },
     ],
-    window: { width: 1100, height: 760, maximized: false, zoom: 1.0 },
   });
-}
-
-// Starts the application on the test server and connects to its local screen.
-async function withApp(t, body, options = {}) {
-  const app = await launchApp({ settings: settingsFile(options), trustCa: ca.certFile, chromiumFlags: options.chromiumFlags });
-  t.after(() => app.stop());
-  const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
-  await app.waitForLoaded(local);
-  try {
-    await body(app, local);
-  } catch (error) {
-    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
-    throw error;
-  }
-}
-
-// Waits until the page's document is `address` and has loaded (a new web
-// view first holds its initial about:blank document).
-async function waitForDocument(page, address) {
-  await waitFor(
-    () => page.evaluate(`location.href === ${JSON.stringify(address)} && document.readyState === 'complete'`),
-    { what: `the document ${address}` }
-  );
-}
-
-// Opens "main" through the local screen and connects to its page.
-async function openMain(app, local) {
-  assert.deepEqual(await local.invoke('open_platform', {}), { ok: true, value: null });
-  const first = platform.url('/agenda/?vorn_app=agenda');
-  const page = await app.connectPage({ url: first });
-  await waitForDocument(page, first);
-  return page;
+  return withLocalScreen(t, { settings, trustCa: server.ca.certFile, chromiumFlags }, body);
 }
 
 // Loads `address` in a platform page by a script navigation, as a page link would.
 async function goTo(page, address) {
   await page.evaluate(`location.href = ${JSON.stringify(address)}`);
   await waitForDocument(page, address);
-}
-
-// Clicks the element with this id as the user would (a real mouse click, so
-// that the web view treats it as a user gesture).
-async function click(page, id) {
-  // A freshly shown page may drop input that arrives before its first frames
-  // are drawn: the press is sent again until the element has seen exactly one click.
-  const [x, y] = await page.evaluate(`new Promise((resolve) => {
-    const element = document.getElementById(${JSON.stringify(id)});
-    element.scrollIntoView({ block: 'center' });
-    window.__clicks = 0;
-    element.addEventListener('click', () => (window.__clicks += 1), { capture: true });
-    requestAnimationFrame(() => requestAnimationFrame(() => {
-      const box = element.getBoundingClientRect();
-      resolve([box.x + box.width / 2, box.y + box.height / 2]);
-    }));
-  })`);
-  for (let attempt = 0; attempt < 10; attempt += 1) {
-    for (const type of ['mousePressed', 'mouseReleased']) {
-      await page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
-    }
-    const deadline = Date.now() + 500;
-    while (Date.now() < deadline) {
-      if ((await page.evaluate('window.__clicks')) > 0) return;
-      await sleep(50);
-    }
-  }
-  throw new Error(`the element ${id} received no click`);
 }
 
 // What the page's script says about the page's visibility (hidden windows report "hidden").
@@ -138,12 +72,12 @@ async function expectOpenedOutside(app, page, address, stayedAt) {
 test('opening "home" creates "main" with the app pair, hides "settings" and stamps the server', async (t) => {
   await withApp(t, async (app, local) => {
     const before = Math.floor(Date.now() / 1000);
-    const main = await openMain(app, local);
+    const main = await openMain(app, local, platform);
     const after = Math.ceil(Date.now() / 1000);
     assert.equal(await main.evaluate('location.href'), platform.url('/agenda/?vorn_app=agenda'));
-    await waitFor(async () => (await visibility(local)) === 'hidden', { what: 'the local window hidden' });
+    await waitForVisibility(local, 'hidden');
 
-    const written = JSON.parse((await app.readSettingsFile()).toString('utf8'));
+    const written = await app.readSettings();
     assert.ok(written.servers[0].last_opened >= before && written.servers[0].last_opened <= after);
     assert.equal(written.servers[1].last_opened, 0);
     assert.equal((await local.invoke('desktop_state')).value.platform_open, true);
@@ -166,15 +100,15 @@ test('opening "home" creates "main" with the app pair, hides "settings" and stam
 
 test('closing "main" stores its size and brings "settings" back', async (t) => {
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
-    await waitFor(async () => (await visibility(local)) === 'hidden', { what: 'the local window hidden' });
+    const main = await openMain(app, local, platform);
+    await waitForVisibility(local, 'hidden');
     const size = await main.evaluate('[window.innerWidth, window.innerHeight]');
     await local.evaluate('window.__refreshed = 0; window.refreshDesktopState = () => { window.__refreshed += 1; }');
     // The platform window carries its page's title.
     await app.closeWindow('Page /agenda/ \u2014 VORN Agenda');
-    await waitFor(async () => (await visibility(local)) === 'visible', { what: 'the local window shown' });
+    await waitForVisibility(local, 'visible');
     await waitFor(() => local.evaluate('window.__refreshed === 1'), { what: 'refreshDesktopState()' });
-    const written = JSON.parse((await app.readSettingsFile()).toString('utf8'));
+    const written = await app.readSettings();
     assert.equal(written.window.maximized, false);
     assert.deepEqual([written.window.width, written.window.height], size);
     assert.equal(written.window.zoom, 1);
@@ -184,7 +118,7 @@ test('closing "main" stores its size and brings "settings" back', async (t) => {
 
 test('the page additions stand in every top-level document, frozen, and in no frame', async (t) => {
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
+    const main = await openMain(app, local, platform);
     const additions = `(() => {
       const shell = window.VORNDesktopShell;
       return { shell, frozen: Object.isFrozen(shell), link: document.getElementById('vorn-desktop-server')?.getAttribute('href') };
@@ -215,7 +149,7 @@ test('the page additions stand in every top-level document, frozen, and in no fr
 
 test('addresses that leave the program reach the system opener and the page stays', async (t) => {
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
+    const main = await openMain(app, local, platform);
     const links = platform.url('/agenda/links/');
     await goTo(main, links);
     const cases = [
@@ -252,23 +186,14 @@ async function expectRefusedSilently(app, main, addresses) {
 async function expectReturned(app, main, addresses) {
   const start = await main.evaluate('location.href');
   for (const address of addresses) {
-    for (const how of ['script', 'typed']) {
-      await (how === 'typed'
-        ? main.navigate(address)
-        : main.evaluate(`location.href = ${JSON.stringify(address)}; true`)
-      ).catch(() => {});
-      await sleep(300);
-      await waitForDocument(main, start);
-      await sleep(300);
-      assert.equal(await main.evaluate('location.href'), start, `${address} (${how})`);
-    }
+    for (const how of ['script', 'typed']) await expectReturns(main, address, how, start);
   }
   assert.deepEqual(await app.openerCalls(), []);
 }
 
 test('about:blank loads; data: and other schemes without an opener are refused silently', async (t) => {
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
+    const main = await openMain(app, local, platform);
     await expectRefusedSilently(app, main, ['data:text/html,<p>data</p>', 'ftp://example.org/a', 'javascript:void(0)']);
     await main.evaluate(`location.href = 'about:blank'`);
     await waitFor(async () => (await main.evaluate('location.href')) === 'about:blank', { what: 'about:blank' });
@@ -283,14 +208,14 @@ test('about:blank loads; data: and other schemes without an opener are refused s
 
 test('about: addresses other than about:blank are refused; the page comes back', async (t) => {
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
+    const main = await openMain(app, local, platform);
     await expectReturned(app, main, ['about:blank#x', 'about:blank?x', 'about:srcdoc', 'about:version']);
   });
 });
 
 test('address changes within a page (history.pushState, fragments) are left to it and open nothing', async (t) => {
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
+    const main = await openMain(app, local, platform);
     const links = platform.url('/agenda/links/');
     await goTo(main, links);
     await main.evaluate('window.__stay = "still here"');
@@ -310,7 +235,7 @@ test('address changes within a page (history.pushState, fragments) are left to i
 
 test('a new window on an app page opens popup windows with their own page additions', async (t) => {
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
+    const main = await openMain(app, local, platform);
     const links = platform.url('/agenda/links/');
     await goTo(main, links);
     await click(main, 'blank-app');
@@ -338,8 +263,8 @@ test('a new window on an app page opens popup windows with their own page additi
 
 test('the settings route on the server brings "settings" forward with its server form', async (t) => {
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
-    await waitFor(async () => (await visibility(local)) === 'hidden', { what: 'the local window hidden' });
+    const main = await openMain(app, local, platform);
+    await waitForVisibility(local, 'hidden');
     // Records the call and lets the local screen's own function run.
     await local.evaluate(`(() => {
       const own = window.showServerSettings;
@@ -397,21 +322,7 @@ function addFramePages() {
 // reports it.
 async function clickFrameLink(page) {
   await waitFor(() => page.evaluate('window.__frame.ready'), { what: 'the frame' });
-  const [x, y] = await page.evaluate(`new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
-    const box = document.getElementById('frame').getBoundingClientRect();
-    resolve([box.x + box.width / 2, box.y + box.height / 2]);
-  })))`);
-  for (let attempt = 0; attempt < 10; attempt += 1) {
-    for (const type of ['mousePressed', 'mouseReleased']) {
-      await page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
-    }
-    const deadline = Date.now() + 500;
-    while (Date.now() < deadline) {
-      if ((await page.evaluate('window.__frame.clicks')) > 0) return;
-      await sleep(50);
-    }
-  }
-  throw new Error('the frame link received no click');
+  await clickFrame(page, '#frame', 'window.__frame.clicks > 0');
 }
 
 // Clicks the top frame's mailto: link, waits until the opener has it, and
@@ -430,7 +341,7 @@ async function expectOpenerCallsUpToAClickedMailto(app, main, before = []) {
 test('links clicked in a frame, of the same origin or another, open nothing outside the program', async (t) => {
   addFramePages();
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
+    const main = await openMain(app, local, platform);
     const addresses = ['sftp://example.org/partage', 'smb://example.org/partage', 'ms-settings:privacy-webcam', 'mailto:greffe@example.org'];
     for (const origin of [platform.origin, platform.otherOrigin]) {
       for (const address of addresses) {
@@ -447,7 +358,7 @@ test('links clicked in a frame, of the same origin or another, open nothing outs
 
 test('the top frame hands mailto: and tel: to the opener however it navigates, and nothing of another scheme', async (t) => {
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
+    const main = await openMain(app, local, platform);
     const links = platform.url('/agenda/links/');
     await goTo(main, links);
     // A script's own assignment, without a click.
@@ -484,7 +395,7 @@ test('an address the URL Standard refuses, assigned or reached by a redirect, le
   const proxy = await startRecordingProxy();
   t.after(() => proxy.close());
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
+    const main = await openMain(app, local, platform);
     const links = platform.url('/agenda/links/');
     await goTo(main, links);
     await main.evaluate('window.__stay = "still here"');

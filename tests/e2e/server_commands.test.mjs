@@ -9,9 +9,11 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { LOCAL_SCREEN_URL, fileFingerprint, launchApp } from './lib/harness.mjs';
+import { fileFingerprint } from './lib/harness.mjs';
 import { buildTestCa, createTestCa } from './lib/test_ca.mjs';
 import { discoveryBody, startDiscoveryServer } from './lib/discovery_server.mjs';
+import { settingsFile } from './lib/settings_file.mjs';
+import { withLocalScreen } from './lib/with_app.mjs';
 
 const NO_ADDRESS = 'Indiquez l’adresse Web de votre institution.';
 const NO_SERVER = 'Aucun serveur n’est encore configuré.';
@@ -36,27 +38,11 @@ after(async () => {
 });
 
 // A settings file; every server in it is on 127.0.0.1 (port 9 is closed).
-function settingsFile({ active = '', servers = [] } = {}) {
-  return JSON.stringify({
-    version: 1,
+function settingsWith({ active = '', servers = [] } = {}) {
+  return settingsFile({
     active,
-    auto_open: false,
-    servers: servers.map((url, i) => ({ url, label: `serveur ${i}`, last_ok: 0, last_latency_ms: 0, last_opened: 100 + i })),
-    window: { width: 1100, height: 760, maximized: false, zoom: 1.0 },
+    servers: servers.map((url, i) => ({ url, label: `serveur ${i}`, last_opened: 100 + i })),
   });
-}
-
-async function withLocalScreen(t, launchOptions, body) {
-  const app = await launchApp(launchOptions);
-  t.after(() => app.stop());
-  const page = await app.connectPage({ url: LOCAL_SCREEN_URL });
-  await app.waitForLoaded(page, { url: LOCAL_SCREEN_URL });
-  try {
-    await body(app, page);
-  } catch (error) {
-    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
-    throw error;
-  }
 }
 
 // The header values of a recorded request, by name (any case).
@@ -71,7 +57,7 @@ function headerValues(request, name) {
 test('save_server with a host typed with a path stores its normal form first and active', async (t) => {
   discovery.answer();
   const earlier = 'https://127.0.0.1:9/';
-  await withLocalScreen(t, { settings: settingsFile({ active: earlier, servers: [earlier] }) }, async (app, page) => {
+  await withLocalScreen(t, { settings: settingsWith({ active: earlier, servers: [earlier] }) }, async (app, page) => {
     const key = `${discovery.origin}/`;
     const before = discovery.requests.length;
     const reply = await page.invoke('save_server', { address: ` ${discovery.address}/agenda/ `, label: ' Greffe ' });
@@ -96,7 +82,7 @@ test('save_server with a host typed with a path stores its normal form first and
     assert.deepEqual(headerValues(sent[0], 'accept'), ['application/json']);
     assert.deepEqual(headerValues(sent[0], 'user-agent'), ['VORN-Agenda-Desktop/1.0.0']);
 
-    const file = JSON.parse(await app.readSettingsFile());
+    const file = await app.readSettings();
     assert.equal(file.active, key);
     assert.deepEqual(file.servers.map((server) => server.url), [key, earlier]);
     assert.equal(file.servers[1].last_opened, 100);
@@ -107,7 +93,7 @@ test('save_server with a host typed with a path stores its normal form first and
     assert.equal(checked.ok, true, checked.error);
     assert.match(checked.value.message, VERIFIED);
     assert.ok(checked.value.latency_ms >= 30);
-    const stamped = JSON.parse(await app.readSettingsFile());
+    const stamped = await app.readSettings();
     assert.equal(stamped.servers[0].last_latency_ms, checked.value.latency_ms);
   });
 });
@@ -115,7 +101,7 @@ test('save_server with a host typed with a path stores its normal form first and
 test('a server whose backend is down is not saved and the file is left untouched', async (t) => {
   discovery.answer({ body: discoveryBody({ backend_reachable: false }) });
   const earlier = 'https://127.0.0.1:9/';
-  await withLocalScreen(t, { settings: settingsFile({ active: earlier, servers: [earlier] }) }, async (app, page) => {
+  await withLocalScreen(t, { settings: settingsWith({ active: earlier, servers: [earlier] }) }, async (app, page) => {
     const file = app.settingsPath;
     const before = await fileFingerprint(file);
     const reply = await page.invoke('save_server', { address: discovery.address });

@@ -7,16 +7,15 @@ import { execFile } from 'node:child_process';
 import { readFile, readdir, realpath, utimes } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { APP_BINARY, LOCAL_SCREEN_URL, fileFingerprint, launchApp, sleep } from './lib/harness.mjs';
+import { APP_BINARY, LOCAL_SCREEN_URL, fileFingerprint, freePort, launchApp } from './lib/harness.mjs';
+import { waitForStartUp } from './lib/local_screen.mjs';
+import { startLocalScreen } from './lib/with_app.mjs';
 
 const run = promisify(execFile);
 
 async function start(t, options) {
-  const app = await launchApp(options);
-  t.after(() => app.stop());
-  const page = await app.connectPage({ url: LOCAL_SCREEN_URL });
-  await app.waitForLoaded(page, { url: LOCAL_SCREEN_URL });
-  return { app, page };
+  const { app, local } = await startLocalScreen(t, options);
+  return { app, page: local };
 }
 
 // Closes "settings" as the user would and waits for the program to end.
@@ -47,7 +46,7 @@ test('a first run starts with no server and writes no file', async (t) => {
     { active: state.active, auto_open: state.auto_open, servers: state.servers, platform_open: state.platform_open },
     { active: '', auto_open: true, servers: [], platform_open: false }
   );
-  await sleep(1500); // let the local screen finish its own start-up
+  await waitForStartUp(page);
   assert.deepEqual(await closeAndWait(app), { code: 0, signal: null });
   assert.deepEqual(await entries(app.configDir), []);
 });
@@ -86,7 +85,7 @@ test('a settings file that start-up cleans stays byte for byte as it was', async
   assert.equal(state.active, '');
   assert.deepEqual(state.servers, []);
   assert.equal(state.auto_open, false);
-  await sleep(1500);
+  await waitForStartUp(page);
   assert.deepEqual(await closeAndWait(app), { code: 0, signal: null });
   const after = await fileFingerprint(app.settingsPath);
   assert.ok(after.bytes.equals(Buffer.from(UNCLEAN_SETTINGS)), 'the file changed');
@@ -95,13 +94,19 @@ test('a settings file that start-up cleans stays byte for byte as it was', async
 });
 
 test('server-url.txt seeds the server in memory only, and VORN_APP_URL stays unread', async (t) => {
-  const { app, page } = await start(t, { serverUrl: 'agenda.invalid\n', env: { VORN_APP_URL: 'other.invalid' } });
+  // The local screen checks the seeded server: its probe goes to a closed
+  // loopback proxy instead of looking the name up outside the machine.
+  const proxy = `http://127.0.0.1:${await freePort()}`;
+  const { app, page } = await start(t, {
+    serverUrl: 'agenda.invalid\n',
+    env: { VORN_APP_URL: 'other.invalid', HTTPS_PROXY: proxy },
+  });
   const state = await desktopState(page);
   assert.equal(state.active, 'https://agenda.invalid/');
   assert.deepEqual(state.servers, [
     { url: 'https://agenda.invalid/', label: 'agenda.invalid', last_ok: 0, last_latency_ms: 0, last_opened: 0 },
   ]);
-  await sleep(1500);
+  await waitForStartUp(page);
   assert.deepEqual(await closeAndWait(app), { code: 0, signal: null });
   assert.deepEqual(await entries(app.configDir), ['server-url.txt']);
   assert.equal(await readFile(path.join(app.configDir, 'server-url.txt'), 'utf8'), 'agenda.invalid\n');
@@ -116,10 +121,7 @@ test('a second launch ends with status 0 without a window; the first instance st
   assert.equal(app.exit, null, 'the first instance ended');
   assert.equal(await page.evaluate('location.href'), LOCAL_SCREEN_URL);
   assert.equal((await app.pages()).length, 1);
-  assert.deepEqual(
-    (await app.windowsOf()).filter((window) => window.viewable).map((window) => window.title),
-    ['VORN Agenda']
-  );
+  assert.deepEqual(await app.shownTitles(), ['VORN Agenda']);
 });
 
 test('a second launch without a display hands over to the running instance', async (t) => {

@@ -8,11 +8,13 @@ import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { LOCAL_SCREEN_URL, launchApp, sleep, waitFor } from './lib/harness.mjs';
+import { LOCAL_SCREEN_URL, sleep, waitFor } from './lib/harness.mjs';
 import { chooseMenuItem } from './lib/menu.mjs';
 import { keyPairIn, makeKeyPair, sign } from './lib/minisign.mjs';
 import { createTestCa } from './lib/test_ca.mjs';
+import { settingsFile } from './lib/settings_file.mjs';
 import { CHECK_PATH, startUpdateServer } from './lib/update_server.mjs';
+import { withLocalScreen } from './lib/with_app.mjs';
 
 const BINARY = process.env.VORN_UPDATE_APP_BINARY;
 const KEY_DIR = process.env.VORN_UPDATE_KEY_DIR;
@@ -65,28 +67,10 @@ async function publishUpdate({ key, version = '1.2.0', notes = 'Corrections de l
 }
 
 // Starts the update build on the test server and connects to its local screen.
-async function withApp(t, body) {
-  const app = await launchApp({
-    binary: BINARY,
-    settings: JSON.stringify({
-      version: 1,
-      active: `${updates.origin}/`,
-      auto_open: false,
-      servers: [{ url: `${updates.origin}/`, label: '127.0.0.1', last_ok: 0, last_latency_ms: 0, last_opened: 0 }],
-      window: { width: 1100, height: 760, maximized: false, zoom: 1.0 },
-    }),
-    // The update client trusts the system's store, here the test CA.
-    env: { SSL_CERT_FILE: ca.certFile },
-  });
-  t.after(() => app.stop());
-  const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
-  await app.waitForLoaded(local);
-  try {
-    await body(app, local);
-  } catch (error) {
-    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
-    throw error;
-  }
+function withApp(t, body) {
+  const settings = settingsFile({ servers: [{ url: `${updates.origin}/`, label: '127.0.0.1' }] });
+  // The update client trusts the system's store, here the test CA.
+  return withLocalScreen(t, { binary: BINARY, settings, env: { SSL_CERT_FILE: ca.certFile } }, body);
 }
 
 // The banner of the page: its title, text and buttons, or null.

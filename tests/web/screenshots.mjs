@@ -11,13 +11,13 @@ import {
   NOW_SECS,
   desktopState,
   diagnostic,
-  launchBrowser,
   moduleInfo,
   openScreen,
   server,
   sleep,
   startServer,
 } from './lib/local_screen.mjs';
+import { launchBrowser } from './lib/browser.mjs';
 
 const out = process.argv[2] ?? '/tmp/vorn-local-screen';
 const ACTIVE = server('https://agenda.ministere-exemple.fr/', {

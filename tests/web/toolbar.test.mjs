@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { chromium } from 'playwright-core';
+import { useBrowser } from './lib/browser.mjs';
 
 const ORIGIN = 'https://platform.test';
 const ROUTE = '/__vorn_desktop_server_settings__';
@@ -14,19 +14,11 @@ const SHELL_OBJECT =
   'window.VORNDesktopShell=Object.freeze({version:"1.0.0",os:"windows",settingsRoute:"/__vorn_desktop_server_settings__"});\n';
 
 const toolbar = await readFile(new URL('../../src/platform-toolbar.js', import.meta.url), 'utf8');
-let browser;
-
-before(async () => {
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update'],
-  });
-});
-after(async () => browser?.close());
+const browser = useBrowser({ before, after });
 
 // Opens `html` at ORIGIN + path with `prelude` (default: the shell's page additions) injected first.
 async function openPage(html, { prelude = SHELL_OBJECT + toolbar, contentType = 'text/html; charset=utf-8', path = '/agenda/' } = {}) {
-  const page = await browser.newPage();
+  const page = await browser().newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.route(`${ORIGIN}/**`, (route) => route.fulfill({ status: 200, contentType, body: html }));

@@ -6,7 +6,7 @@ import { execFile } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { chromium } from 'playwright-core';
+import { useBrowser } from './lib/browser.mjs';
 
 const ORIGIN = 'https://platform.test';
 const ROUTE = '/__vorn_update__/install';
@@ -20,18 +20,11 @@ async function bannerScript(title, text, accept) {
   return (await run(TOOL, args)).stdout;
 }
 
-let browser;
-before(async () => {
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update'],
-  });
-});
-after(async () => browser?.close());
+const browser = useBrowser({ before, after });
 
 // A platform page with a style sheet of its own; records the navigations to the route.
 async function openPage({ html = '<body><h1>Agenda</h1></body>' } = {}) {
-  const page = await browser.newPage();
+  const page = await browser().newPage();
   const errors = [];
   const installs = [];
   page.on('pageerror', (error) => errors.push(error.message));

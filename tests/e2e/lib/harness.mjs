@@ -238,6 +238,11 @@ export class App {
     }
   }
 
+  // The settings file read as JSON.
+  async readSettings() {
+    return JSON.parse((await this.readSettingsFile()).toString('utf8'));
+  }
+
   // The addresses handed to xdg-open, one argument list per call.
   async openerCalls() {
     try {
@@ -298,6 +303,11 @@ export class App {
   async windowsOf(pid = this.pid) {
     const x = await this.x11();
     return (await x.topLevelWindows()).filter((window) => window.pid === pid);
+  }
+
+  // The titles of the application's shown windows, sorted.
+  async shownTitles() {
+    return (await this.windowsOf()).filter((window) => window.viewable).map((window) => window.title).sort();
   }
 
   // Asks the shown window with this title to close, as a window manager would.
@@ -364,6 +374,42 @@ export class App {
       watching = false;
       await watcher;
     }
+  }
+
+  // Starts the program in the app's environment; its output adds to app.output.
+  spawn() {
+    this.startedAt = performance.now();
+    const child = spawn(this.binary, this.args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    child.stdout.on('data', (chunk) => this.stdout.push(chunk.toString()));
+    child.stderr.on('data', (chunk) => this.stderr.push(chunk.toString()));
+    this.child = child;
+    this.pid = child.pid;
+    this.exit = null;
+    this.exited = new Promise((resolve) => {
+      child.once('exit', (code, signal) => {
+        this.exit = { code, signal };
+        resolve(this.exit);
+      });
+      child.once('error', (error) => {
+        this.exit = { code: null, signal: null, error: error.message };
+        resolve(this.exit);
+      });
+    });
+  }
+
+  // Starts the program again once it has ended, as the user's next launch:
+  // the same home, folders, display and bus, without arguments, and a new
+  // debugging port; the earlier DevTools sessions are closed.
+  async startAgain() {
+    if (!this.exit) throw new Error('the application is still running');
+    // Whatever of the ended program's process group is left goes first.
+    await stopProcess(this.child, { group: true });
+    for (const session of this.sessions) session.close();
+    this.sessions = [];
+    this.debugPort = await freePort();
+    this.env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${this.debugPort}` };
+    this.args = [];
+    this.spawn();
   }
 
   // Ends the application (SIGTERM, then SIGKILL), its display, its bus, and
@@ -463,41 +509,23 @@ export async function launchApp({
   };
   for (const [key, value] of Object.entries(fullEnv)) if (value === undefined) delete fullEnv[key];
 
-  const startedAt = performance.now();
-  const child = spawn(binary, args, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
-  const stdout = [];
-  const stderr = [];
-  child.stdout.on('data', (chunk) => stdout.push(chunk.toString()));
-  child.stderr.on('data', (chunk) => stderr.push(chunk.toString()));
   const app = new App({
     root,
     home,
     env: fullEnv,
     binary,
-    child,
-    pid: child.pid,
-    startedAt,
+    args,
     display: xvfb.display,
     xvfb,
     bus: sessionBus,
     wm,
     debugPort,
     openerLog,
-    stdout,
-    stderr,
+    stdout: [],
+    stderr: [],
     sessions: [],
-    exit: null,
   });
-  app.exited = new Promise((resolve) => {
-    child.once('exit', (code, signal) => {
-      app.exit = { code, signal };
-      resolve(app.exit);
-    });
-    child.once('error', (error) => {
-      app.exit = { code: null, signal: null, error: error.message };
-      resolve(app.exit);
-    });
-  });
+  app.spawn();
   return app;
 }
 

@@ -1,6 +1,6 @@
-// A test platform server: HTTPS on 127.0.0.1 with a random port, serving
-// small HTML pages under the platform's app paths, and recording every
-// request it answered.
+// A test platform server: HTTPS on 127.0.0.1 with a random port (or the one
+// asked for), serving small HTML pages under the platform's app paths, and
+// recording every request it answered.
 //
 //   const issued = await ca.issue('platform');
 //   const platform = await startPlatformServer({ cert: issued.certPem, key: issued.keyPem });
@@ -10,8 +10,9 @@
 //   platform.served('/agenda/')          // requests whose path (without query) matches
 //   await platform.close();
 //
-// Pages (any path may also be replaced with `setPage(path, html)`, or made a
-// 302 redirect with `setRedirect(path, location)`):
+// Pages (any path may also be replaced with `setPage(path, body)`, served as
+// HTML unless `setPage(path, body, { contentType })` names another type, or
+// made a 302 redirect with `setRedirect(path, location)`):
 //   /agenda/links/          links of every kind (app page, other page of the server,
 //                           other origin, mailto:, tel:, target=_blank, window.open, settings route)
 //   /agenda/menu/           a page with the account menu panel ".vorn-app__menu-panel"
@@ -23,6 +24,7 @@ import https from 'node:https';
 import { once } from 'node:events';
 
 export const SETTINGS_ROUTE = '/__vorn_desktop_server_settings__';
+const HTML = 'text/html; charset=utf-8';
 
 const escapeHtml = (text) =>
   String(text).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]);
@@ -64,7 +66,7 @@ function builtInPage(pathname, search, { otherOrigin }) {
   return document(title, `<h1 id="where">${escapeHtml(pathname + search)}</h1>`);
 }
 
-export async function startPlatformServer({ cert, key, host = '127.0.0.1' }) {
+export async function startPlatformServer({ cert, key, host = '127.0.0.1', port: wanted = 0 }) {
   const requests = [];
   const pages = new Map();
   const redirects = new Map();
@@ -91,12 +93,14 @@ export async function startPlatformServer({ cert, key, host = '127.0.0.1' }) {
       response.end(body);
       return;
     }
-    const html = pages.get(address.pathname) ??
-      builtInPage(address.pathname, address.search, { otherOrigin: `https://localhost:${port}` });
-    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' });
-    response.end(html);
+    const { body, contentType } = pages.get(address.pathname) ?? {
+      body: builtInPage(address.pathname, address.search, { otherOrigin: `https://localhost:${port}` }),
+      contentType: HTML,
+    };
+    response.writeHead(200, { 'content-type': contentType, 'cache-control': 'no-store' });
+    response.end(body);
   });
-  server.listen(0, host);
+  server.listen(wanted, host);
   await once(server, 'listening');
   port = server.address().port;
   const origin = `https://${host}:${port}`;
@@ -110,8 +114,8 @@ export async function startPlatformServer({ cert, key, host = '127.0.0.1' }) {
     requests,
     // Requests whose path (without query) is `path`, on any of the server's names.
     served: (path) => requests.filter((r) => r.path === path),
-    setPage(path, html) {
-      pages.set(path, html);
+    setPage(path, body, { contentType = HTML } = {}) {
+      pages.set(path, { body, contentType });
     },
     setRedirect(path, location) {
       redirects.set(path, location);
