@@ -1,9 +1,11 @@
 // Downloads of a platform page through the real binary: the file lands in the
 // Downloads folder of the user and the page's VORNAlerts receives the notices
-// of its start and its end, with the name of the saved file.
+// of its start and its end, with the name of the saved file; a file name of
+// the server never places it anywhere else.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import { LOCAL_SCREEN_URL, launchApp, waitFor } from './lib/harness.mjs';
 import { RECORDING_ALERTS, click, openMain, platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
@@ -57,6 +59,51 @@ test('a download lands in the Downloads folder and the page hears of its start a
     ]);
     // The page stays where it was.
     assert.equal(await main.evaluate('location.href'), address);
+  } catch (error) {
+    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
+    throw error;
+  }
+});
+
+test('a file name of the server that holds path separators leaves the file in the Downloads folder', async (t) => {
+  const outside = await mkdtemp(path.join(os.tmpdir(), 'vorn-e2e-outside-'));
+  t.after(() => rm(outside, { recursive: true, force: true }));
+  // Qt joins the name to its download folder as it was sent: each would
+  // land elsewhere, in a folder that Qt creates.
+  const names = [path.join(outside, 'absolu.txt'), '../../dehors.txt', 'dossier/dedans.txt'];
+  const page = '/agenda/separateurs/';
+  server.platform.setPage(
+    page,
+    `<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Séparateurs</title>${RECORDING_ALERTS}</head><body>` +
+      names.map((name, i) => `<p><a id="download-${i}" href="/media/${encodeURIComponent(name)}">${i}</a></p>`).join('') +
+      '</body></html>'
+  );
+  const app = await launchApp({ settings: platformSettings(server.platform), trustCa: server.ca.certFile });
+  t.after(() => app.stop());
+  try {
+    const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
+    await app.waitForLoaded(local);
+    const main = await openMain(app, local, server.platform);
+    const address = server.platform.url(page);
+    await main.evaluate(`location.href = ${JSON.stringify(address)}`);
+    await waitForDocument(main, address);
+    for (let i = 0; i < names.length; i += 1) {
+      await click(main, `download-${i}`);
+      await waitFor(async () => (await main.evaluate('window.__alerts')).length === 2 * (i + 1), { what: `the notices of ${names[i]}` });
+    }
+
+    // Without a usable proposal the name is the address's last segment, as
+    // written there, without its leading dots.
+    const saved = names.map((name) => encodeURIComponent(name).replace(/^\.+/, ''));
+    const downloads = path.join(app.home, 'Downloads');
+    assert.deepEqual((await readdir(downloads)).sort(), [...saved].sort());
+    for (const [i, name] of saved.entries()) {
+      assert.equal(await readFile(path.join(downloads, name), 'utf8'), `contenu de ${names[i]}\n`);
+    }
+    assert.deepEqual(await main.evaluate('window.__alerts.map(([kind]) => kind)'), names.flatMap(() => ['info', 'success']));
+    assert.deepEqual(await readdir(outside), []);
+    assert.deepEqual((await readdir(app.root)).filter((entry) => entry.endsWith('.txt')), []);
+    assert.deepEqual((await readdir(app.home)).filter((entry) => entry.endsWith('.txt')), []);
   } catch (error) {
     t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
     throw error;

@@ -18,6 +18,7 @@
 
 #include "framework/qt/command_dispatch.h"
 #include "framework/qt/desktop_services.h"
+#include "framework/qt/download_target.h"
 #include "framework/qt/guarded_call.h"
 #include "framework/qt/own_scheme.h"
 #include "framework/qt/page_bridge.h"
@@ -228,30 +229,34 @@ Status QtApp::start_web_profile(const std::filesystem::path& data_dir) {
 }
 
 void QtApp::download_requested(QWebEngineDownloadRequest* download) {
+    DownloadStart start{download->url().toString(QUrl::FullyEncoded).toStdString(),
+                        proposed_download_path((profile_ ? profile_->downloadPath() : QString()).toStdString(),
+                                               download->downloadDirectory().toStdString(),
+                                               download->downloadFileName().toStdString())};
     std::shared_ptr<QtWindow> handle = window_of_page(download->page());
-    if (!handle) {
-        download->accept();
+    if (handle) {
+        const WindowHooks& hooks = handle->widget()->hooks();
+        call_guarded(hooks.download_started, *handle, start);
+        auto finished = hooks.download_finished;
+        const std::string url = start.url;
+        QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, download, [download, handle, finished, url] {
+            if (!download->isFinished()) return;
+            DownloadEnd end;
+            end.url = url;
+            end.success = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
+            end.path = std::filesystem::path(QDir(download->downloadDirectory()).filePath(download->downloadFileName()).toStdString());
+            call_guarded(finished, *handle, end);
+        });
+    }
+    // Qt saves at its own folder and name unless told otherwise, and its name
+    // may not be one (download_target.h): both always come from the
+    // destination. Without a file to save to, the download is cancelled.
+    if (!is_file_destination(start.destination)) {
+        download->cancel();
         return;
     }
-    const WindowHooks& hooks = handle->widget()->hooks();
-    DownloadStart start{download->url().toString(QUrl::FullyEncoded).toStdString(),
-                        std::filesystem::path(QDir(download->downloadDirectory()).filePath(download->downloadFileName()).toStdString())};
-    const std::filesystem::path proposed = start.destination;
-    call_guarded(hooks.download_started, *handle, start);
-    if (start.destination != proposed && !start.destination.empty()) {
-        download->setDownloadDirectory(QString::fromStdString(start.destination.parent_path().string()));
-        download->setDownloadFileName(QString::fromStdString(start.destination.filename().string()));
-    }
-    auto finished = hooks.download_finished;
-    const std::string url = start.url;
-    QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, download, [download, handle, finished, url] {
-        if (!download->isFinished()) return;
-        DownloadEnd end;
-        end.url = url;
-        end.success = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
-        end.path = std::filesystem::path(QDir(download->downloadDirectory()).filePath(download->downloadFileName()).toStdString());
-        call_guarded(finished, *handle, end);
-    });
+    download->setDownloadDirectory(QString::fromStdString(start.destination.parent_path().string()));
+    download->setDownloadFileName(QString::fromStdString(start.destination.filename().string()));
     download->accept();
 }
 
