@@ -1,13 +1,14 @@
 // Downloads of a platform page through the real binary: the file lands in the
 // Downloads folder of the user and the page's VORNAlerts receives the notices
-// of its start and its end, with the name of the saved file; a file name of
-// the server never places it anywhere else.
+// of its start and its end, with the name of the saved file, once each even
+// when the download fails; a file name of the server never places it
+// anywhere else.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { LOCAL_SCREEN_URL, launchApp, waitFor } from './lib/harness.mjs';
+import { LOCAL_SCREEN_URL, launchApp, sleep, waitFor } from './lib/harness.mjs';
 import { RECORDING_ALERTS, click, openMain, platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
 
 const PAGE = '/agenda/documents/';
@@ -104,6 +105,57 @@ test('a file name of the server that holds path separators leaves the file in th
     assert.deepEqual(await readdir(outside), []);
     assert.deepEqual((await readdir(app.root)).filter((entry) => entry.endsWith('.txt')), []);
     assert.deepEqual((await readdir(app.home)).filter((entry) => entry.endsWith('.txt')), []);
+  } catch (error) {
+    t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
+    throw error;
+  }
+});
+
+test('a download that cannot be written, or whose connection breaks off, ends once with the failure notice', async (t) => {
+  // 130 two-byte characters: longer than a file name may be.
+  const long = `${'é'.repeat(130)}.txt`;
+  const page = '/agenda/echecs/';
+  server.platform.setBrokenDownload('/media/interrompu/');
+  server.platform.setPage(
+    page,
+    `<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Échecs</title>${RECORDING_ALERTS}</head><body>` +
+      `<p><a id="long" href="/media/${encodeURIComponent(long)}">long</a></p>` +
+      '<p><a id="broken" href="/media/interrompu/">interrompu</a></p></body></html>'
+  );
+  const app = await launchApp({ settings: platformSettings(server.platform), trustCa: server.ca.certFile });
+  t.after(() => app.stop());
+  try {
+    const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
+    await app.waitForLoaded(local);
+    const main = await openMain(app, local, server.platform);
+    const address = server.platform.url(page);
+    await main.evaluate(`location.href = ${JSON.stringify(address)}`);
+    await waitForDocument(main, address);
+    const alerts = (count) =>
+      waitFor(
+        async () => {
+          const recorded = await main.evaluate('window.__alerts');
+          return recorded.length >= count && recorded;
+        },
+        { what: `${count} notices` }
+      );
+
+    await click(main, 'long');
+    assert.deepEqual(await alerts(2), [
+      ['info', `Téléchargement de « ${long} » dans votre dossier Téléchargements…`],
+      ['error', `Le téléchargement de « ${long} » a échoué.`],
+    ]);
+
+    // The engine tries the broken download again by itself before it gives up.
+    await click(main, 'broken');
+    await alerts(4);
+    await sleep(1000);
+    assert.deepEqual((await main.evaluate('window.__alerts')).slice(2), [
+      ['info', 'Téléchargement de « interrompu.bin » dans votre dossier Téléchargements…'],
+      ['error', 'Le téléchargement de « interrompu.bin » a échoué.'],
+    ]);
+    assert.ok(server.platform.served('/media/interrompu/').length >= 1);
+    assert.deepEqual(await readdir(path.join(app.home, 'Downloads')).catch(() => []), []);
   } catch (error) {
     t.diagnostic(`application output:\n${app.output.stderr.slice(-4000)}`);
     throw error;
