@@ -1,8 +1,8 @@
 // Downloads of a platform page through the real binary: the file lands in the
 // Downloads folder of the user and the page's VORNAlerts receives the notices
 // of its start and its end, with the name of the saved file, once each even
-// when the download fails; a file name of the server never places it
-// anywhere else.
+// when the download fails; a file name of the server or the page never
+// places it anywhere else.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
@@ -66,18 +66,19 @@ test('a download lands in the Downloads folder and the page hears of its start a
   }
 });
 
-test('a file name of the server that holds path separators leaves the file in the Downloads folder', async (t) => {
+test('a file name of the server or the page that holds path separators leaves the file in the Downloads folder', async (t) => {
   const outside = await mkdtemp(path.join(os.tmpdir(), 'vorn-e2e-outside-'));
   t.after(() => rm(outside, { recursive: true, force: true }));
-  // Qt joins the name to its download folder as it was sent: each would
-  // land elsewhere, in a folder that Qt creates.
+  // Qt joins the name to its download folder as it was given: each would
+  // land elsewhere, in a folder that Qt creates. The last one is the page's
+  // own (the link's download attribute).
   const names = [path.join(outside, 'absolu.txt'), '../../dehors.txt', 'dossier/dedans.txt'];
   const page = '/agenda/separateurs/';
   server.platform.setPage(
     page,
     `<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Séparateurs</title>${RECORDING_ALERTS}</head><body>` +
       names.map((name, i) => `<p><a id="download-${i}" href="/media/${encodeURIComponent(name)}">${i}</a></p>`).join('') +
-      '</body></html>'
+      '<p><a id="attribute" href="/media/source.txt" download="../../attribut.txt">attribut</a></p></body></html>'
   );
   const app = await launchApp({ settings: platformSettings(server.platform), trustCa: server.ca.certFile });
   t.after(() => app.stop());
@@ -88,20 +89,20 @@ test('a file name of the server that holds path separators leaves the file in th
     const address = server.platform.url(page);
     await main.evaluate(`location.href = ${JSON.stringify(address)}`);
     await waitForDocument(main, address);
-    for (let i = 0; i < names.length; i += 1) {
-      await click(main, `download-${i}`);
-      await waitFor(async () => (await main.evaluate('window.__alerts')).length === 2 * (i + 1), { what: `the notices of ${names[i]}` });
+    const ids = [...names.keys()].map((i) => `download-${i}`).concat('attribute');
+    for (const [i, id] of ids.entries()) {
+      await click(main, id);
+      await waitFor(async () => (await main.evaluate('window.__alerts')).length === 2 * (i + 1), { what: `the notices of ${id}` });
     }
 
     // Without a usable proposal the name is the address's last segment, as
     // written there, without its leading dots.
-    const saved = names.map((name) => encodeURIComponent(name).replace(/^\.+/, ''));
+    const saved = names.map((name) => encodeURIComponent(name).replace(/^\.+/, '')).concat('source.txt');
+    const contents = names.concat('source.txt').map((name) => `contenu de ${name}\n`);
     const downloads = path.join(app.home, 'Downloads');
     assert.deepEqual((await readdir(downloads)).sort(), [...saved].sort());
-    for (const [i, name] of saved.entries()) {
-      assert.equal(await readFile(path.join(downloads, name), 'utf8'), `contenu de ${names[i]}\n`);
-    }
-    assert.deepEqual(await main.evaluate('window.__alerts.map(([kind]) => kind)'), names.flatMap(() => ['info', 'success']));
+    for (const [i, name] of saved.entries()) assert.equal(await readFile(path.join(downloads, name), 'utf8'), contents[i]);
+    assert.deepEqual(await main.evaluate('window.__alerts.map(([kind]) => kind)'), ids.flatMap(() => ['info', 'success']));
     assert.deepEqual(await readdir(outside), []);
     assert.deepEqual((await readdir(app.root)).filter((entry) => entry.endsWith('.txt')), []);
     assert.deepEqual((await readdir(app.home)).filter((entry) => entry.endsWith('.txt')), []);

@@ -9,8 +9,9 @@ namespace vorn::fw {
 
 // The engine's proposal as one path (its folder joined with its file name),
 // or nothing (an empty path) when that folder is not the engine's download
-// folder. The engine makes its proposal from the name the server sent, as
-// sent: a name holding path separators ("../../.bashrc", "/etc/profile",
+// folder. The engine makes its proposal from the name that the server
+// (Content-Disposition) or the page (a link's download attribute) gave, as
+// given: a name holding path separators ("../../.bashrc", "/etc/profile",
 // "a/b.txt") moves the proposal to another folder, which Qt would create.
 // The folders are compared as written, after dot segments and repeated or
 // final separators are removed.
