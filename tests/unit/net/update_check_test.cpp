@@ -133,7 +133,9 @@ TEST_F(UpdateCheckTest, FailuresOfTheExchange) {
 
 TEST_F(UpdateCheckTest, AnAnswerLongerThanItsLimitFails) {
     const std::string head = R"({"version":"1.2.0","url":"https://u.example/a.exe","signature":"s","notes":")";
-    const auto answer_of = [&](std::size_t size) { return json(head + std::string(size - head.size() - 2, 'n') + "\"}"); };
+    const auto answer_of = [&](std::size_t size) {
+        return json(head + std::string(size - head.size() - 2, 'n') + "\"}");
+    };
 
     const auto at_limit = check(answer_of(MAX_UPDATE_ANSWER_BYTES));
     ASSERT_TRUE(at_limit.ok()) << at_limit.error();

@@ -268,8 +268,8 @@ void QtApp::download_requested(QWebEngineDownloadRequest* download) {
 void QtApp::download_state_changed(quint32 id, QWebEngineDownloadRequest::DownloadState state) {
     // An interrupted download has ended too: the engine has given up
     // resuming it, and nothing here resumes it later.
-    if (state != QWebEngineDownloadRequest::DownloadCompleted && state != QWebEngineDownloadRequest::DownloadCancelled &&
-        state != QWebEngineDownloadRequest::DownloadInterrupted) {
+    using State = QWebEngineDownloadRequest::DownloadState;
+    if (state != State::DownloadCompleted && state != State::DownloadCancelled && state != State::DownloadInterrupted) {
         return;
     }
     auto running = downloads_.find(id);
