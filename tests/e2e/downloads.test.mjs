@@ -1,11 +1,14 @@
 // Downloads of a platform page through the real binary: the file lands in the
 // Downloads folder of the user and the page's VORNAlerts receives the notices
-// of its start and its end, with the name of the saved file.
+// of its start and its end, with the name of the saved file, once each even
+// when the download fails; a file name of the server or the page never
+// places it anywhere else.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
-import { waitFor } from './lib/harness.mjs';
+import { sleep, waitFor } from './lib/harness.mjs';
 import { RECORDING_ALERTS, click, openMain, platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
 import { withLocalScreen } from './lib/with_app.mjs';
 
@@ -54,5 +57,88 @@ test('a download lands in the Downloads folder and the page hears of its start a
     ]);
     // The page stays where it was.
     assert.equal(await main.evaluate('location.href'), address);
+  });
+});
+
+test('a file name of the server or the page that holds path separators leaves the file in the Downloads folder', async (t) => {
+  const outside = await mkdtemp(path.join(os.tmpdir(), 'vorn-e2e-outside-'));
+  t.after(() => rm(outside, { recursive: true, force: true }));
+  // Qt joins the name to its download folder as it was given: each would
+  // land elsewhere, in a folder that Qt creates. The last one is the page's
+  // own (the link's download attribute).
+  const names = [path.join(outside, 'absolu.txt'), '../../dehors.txt', 'dossier/dedans.txt'];
+  const page = '/agenda/separateurs/';
+  server.platform.setPage(
+    page,
+    `<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Séparateurs</title>${RECORDING_ALERTS}</head><body>` +
+      names.map((name, i) => `<p><a id="download-${i}" href="/media/${encodeURIComponent(name)}">${i}</a></p>`).join('') +
+      '<p><a id="attribute" href="/media/source.txt" download="../../attribut.txt">attribut</a></p></body></html>'
+  );
+  await withLocalScreen(t, { settings: platformSettings(server.platform), trustCa: server.ca.certFile }, async (app, local) => {
+    const main = await openMain(app, local, server.platform);
+    const address = server.platform.url(page);
+    await main.evaluate(`location.href = ${JSON.stringify(address)}`);
+    await waitForDocument(main, address);
+    const ids = [...names.keys()].map((i) => `download-${i}`).concat('attribute');
+    for (const [i, id] of ids.entries()) {
+      await click(main, id);
+      await waitFor(async () => (await main.evaluate('window.__alerts')).length === 2 * (i + 1), { what: `the notices of ${id}` });
+    }
+
+    // Without a usable proposal the name is the address's last segment, as
+    // written there, without its leading dots.
+    const saved = names.map((name) => encodeURIComponent(name).replace(/^\.+/, '')).concat('source.txt');
+    const contents = names.concat('source.txt').map((name) => `contenu de ${name}\n`);
+    const downloads = path.join(app.home, 'Downloads');
+    assert.deepEqual((await readdir(downloads)).sort(), [...saved].sort());
+    for (const [i, name] of saved.entries()) assert.equal(await readFile(path.join(downloads, name), 'utf8'), contents[i]);
+    assert.deepEqual(await main.evaluate('window.__alerts.map(([kind]) => kind)'), ids.flatMap(() => ['info', 'success']));
+    assert.deepEqual(await readdir(outside), []);
+    assert.deepEqual((await readdir(app.root)).filter((entry) => entry.endsWith('.txt')), []);
+    assert.deepEqual((await readdir(app.home)).filter((entry) => entry.endsWith('.txt')), []);
+  });
+});
+
+test('a download that cannot be written, or whose connection breaks off, ends once with the failure notice', async (t) => {
+  // 130 two-byte characters: longer than a file name may be.
+  const long = `${'é'.repeat(130)}.txt`;
+  const page = '/agenda/echecs/';
+  server.platform.setBrokenDownload('/media/interrompu/');
+  server.platform.setPage(
+    page,
+    `<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Échecs</title>${RECORDING_ALERTS}</head><body>` +
+      `<p><a id="long" href="/media/${encodeURIComponent(long)}">long</a></p>` +
+      '<p><a id="broken" href="/media/interrompu/">interrompu</a></p></body></html>'
+  );
+  await withLocalScreen(t, { settings: platformSettings(server.platform), trustCa: server.ca.certFile }, async (app, local) => {
+    const main = await openMain(app, local, server.platform);
+    const address = server.platform.url(page);
+    await main.evaluate(`location.href = ${JSON.stringify(address)}`);
+    await waitForDocument(main, address);
+    const alerts = (count) =>
+      waitFor(
+        async () => {
+          const recorded = await main.evaluate('window.__alerts');
+          return recorded.length >= count && recorded;
+        },
+        { what: `${count} notices` }
+      );
+
+    await click(main, 'long');
+    assert.deepEqual(await alerts(2), [
+      ['info', `Téléchargement de « ${long} » dans votre dossier Téléchargements…`],
+      ['error', `Le téléchargement de « ${long} » a échoué.`],
+    ]);
+
+    // The engine tries the broken download again by itself before it gives up.
+    await click(main, 'broken');
+    await alerts(4);
+    await sleep(1000);
+    assert.deepEqual((await main.evaluate('window.__alerts')).slice(2), [
+      ['info', 'Téléchargement de « interrompu.bin » dans votre dossier Téléchargements…'],
+      ['error', 'Le téléchargement de « interrompu.bin » a échoué.'],
+    ]);
+    assert.ok(server.platform.served('/media/interrompu/').length >= 1);
+    assert.deepEqual(await readdir(path.join(app.home, 'Downloads')).catch(() => []), []);
   });
 });

@@ -261,6 +261,39 @@ test('a new window on an app page opens popup windows with their own page additi
   });
 });
 
+test('a page opens new windows only on a user\'s action, one window per action', async (t) => {
+  platform.setPage('/agenda/boucle/', `<!doctype html><meta charset="utf-8"><title>Boucle</title>
+<button id="many">Ouvrir</button>
+<script>
+  window.openMany = () => {
+    for (let i = 0; i < 20; i += 1) window.open('/agenda/boucle-fenetre/?n=' + i);
+    for (let i = 0; i < 20; i += 1) window.open('mailto:boucle' + i + '@example.org');
+  };
+  document.getElementById('many').addEventListener('click', () => window.openMany());
+</script>`);
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local);
+    const page = platform.url('/agenda/boucle/');
+    await goTo(main, page);
+    const pagesBefore = (await app.pages()).map((target) => target.url).sort();
+
+    // A script on its own opens nothing, neither a popup nor the system opener.
+    await main.evaluate('window.openMany(); true');
+    await sleep(1000);
+    assert.deepEqual((await app.pages()).map((target) => target.url).sort(), pagesBefore);
+    assert.deepEqual(await app.openerCalls(), []);
+
+    // A click opens the first window it asks for, and nothing more.
+    await click(main, 'many');
+    const first = platform.url('/agenda/boucle-fenetre/?n=0');
+    await waitForDocument(await app.connectPage({ url: first }), first);
+    await sleep(1000);
+    assert.deepEqual((await app.pages()).map((target) => target.url).sort(), [...pagesBefore, first].sort());
+    assert.deepEqual(await app.openerCalls(), []);
+    assert.deepEqual(platform.served('/agenda/boucle-fenetre/').map((request) => request.search), ['?n=0']);
+  });
+});
+
 test('the settings route on the server brings "settings" forward with its server form', async (t) => {
   await withApp(t, async (app, local) => {
     const main = await openMain(app, local, platform);

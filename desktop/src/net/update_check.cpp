@@ -30,7 +30,7 @@ core::Result<std::optional<UpdateRecord>> run_update_check(const UpdateChecker& 
                               .accept = "application/json",
                               .headers = {},
                               .time_limit = checker.time_limit,
-                              .max_body_bytes = std::nullopt,
+                              .max_body_bytes = MAX_UPDATE_ANSWER_BYTES,
                               .low_speed = std::nullopt};
     core::Result<UpdateHttpAnswer> answer = update_http_get(request);
     if (!answer) return core::fail(answer.error());

@@ -3,6 +3,7 @@
 // record of a newer version.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@
 namespace vorn::net {
 
 inline constexpr std::chrono::seconds UPDATE_CHECK_TIME_LIMIT{25};
+// The answer is a small JSON object; a longer body fails the check instead
+// of filling memory for the whole time limit (a server on the loopback sent
+// 300 MB in under a second, which the check held several times over).
+inline constexpr std::uint64_t MAX_UPDATE_ANSWER_BYTES = 1024 * 1024;
 inline constexpr std::string_view ERR_NO_VALID_RELEASE = "Could not fetch a valid release JSON from the remote";
 
 struct UpdateChecker {
@@ -30,7 +35,8 @@ core::Result<UpdateChecker> make_update_checker(const core::Url& endpoint, std::
                                                 std::chrono::milliseconds time_limit, InstallSettings install);
 
 // One GET of the endpoint with its placeholders filled in ("Accept:
-// application/json", the checker's time limit). A transport failure, a
+// application/json", the checker's time limit, a body of at most
+// MAX_UPDATE_ANSWER_BYTES). A transport failure, a
 // status outside 200-299 (ERR_NO_VALID_RELEASE) or an unreadable answer
 // fails; 204, and a version that is not greater than the current one, mean
 // no update (nullopt); a newer version gives its record, with the download

@@ -11,8 +11,9 @@
 //   await platform.close();
 //
 // Pages (any path may also be replaced with `setPage(path, body)`, served as
-// HTML unless `setPage(path, body, { contentType })` names another type, or
-// made a 302 redirect with `setRedirect(path, location)`):
+// HTML unless `setPage(path, body, { contentType })` names another type, made
+// a 302 redirect with `setRedirect(path, location)`, or a download that breaks
+// off with `setBrokenDownload(path)`):
 //   /agenda/links/          links of every kind (app page, other page of the server,
 //                           other origin, mailto:, tel:, target=_blank, window.open, settings route)
 //   /agenda/menu/           a page with the account menu panel ".vorn-app__menu-panel"
@@ -70,6 +71,7 @@ export async function startPlatformServer({ cert, key, host = '127.0.0.1', port:
   const requests = [];
   const pages = new Map();
   const redirects = new Map();
+  const broken = new Set();
   let port;
 
   const server = https.createServer({ cert, key }, (request, response) => {
@@ -79,6 +81,17 @@ export async function startPlatformServer({ cert, key, host = '127.0.0.1', port:
     if (redirects.has(address.pathname)) {
       response.writeHead(302, { location: redirects.get(address.pathname), 'cache-control': 'no-store' });
       response.end();
+      return;
+    }
+    if (broken.has(address.pathname)) {
+      // Part of the announced body, then the connection drops.
+      response.writeHead(200, {
+        'content-type': 'application/octet-stream',
+        'content-disposition': 'attachment; filename="interrompu.bin"',
+        'content-length': 65536,
+      });
+      response.write(Buffer.alloc(4096, 0x41));
+      setTimeout(() => response.socket?.destroy(), 100);
       return;
     }
     if (address.pathname.startsWith('/media/')) {
@@ -119,6 +132,9 @@ export async function startPlatformServer({ cert, key, host = '127.0.0.1', port:
     },
     setRedirect(path, location) {
       redirects.set(path, location);
+    },
+    setBrokenDownload(path) {
+      broken.add(path);
     },
     async close() {
       server.closeAllConnections();

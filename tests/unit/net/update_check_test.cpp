@@ -131,6 +131,22 @@ TEST_F(UpdateCheckTest, FailuresOfTheExchange) {
     }
 }
 
+TEST_F(UpdateCheckTest, AnAnswerLongerThanItsLimitFails) {
+    const std::string head = R"({"version":"1.2.0","url":"https://u.example/a.exe","signature":"s","notes":")";
+    const auto answer_of = [&](std::size_t size) {
+        return json(head + std::string(size - head.size() - 2, 'n') + "\"}");
+    };
+
+    const auto at_limit = check(answer_of(MAX_UPDATE_ANSWER_BYTES));
+    ASSERT_TRUE(at_limit.ok()) << at_limit.error();
+    ASSERT_TRUE(*at_limit);
+    EXPECT_EQ((*at_limit)->notes->size(), MAX_UPDATE_ANSWER_BYTES - head.size() - 2);
+
+    const auto over = check(answer_of(MAX_UPDATE_ANSWER_BYTES + 1));
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error(), "the download is larger than the limit of 1048576 bytes");
+}
+
 TEST_F(UpdateCheckTest, NotNewerNeedsNoPlatformOfOurs) {
     const auto outcome =
         check(json(R"({"version":"1.1.0","platforms":{"darwin-aarch64":{"url":"https://u.example/a","signature":"s"}}})"));

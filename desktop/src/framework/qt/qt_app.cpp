@@ -18,6 +18,7 @@
 
 #include "framework/qt/command_dispatch.h"
 #include "framework/qt/desktop_services.h"
+#include "framework/qt/download_target.h"
 #include "framework/qt/guarded_call.h"
 #include "framework/qt/own_scheme.h"
 #include "framework/qt/page_bridge.h"
@@ -228,31 +229,59 @@ Status QtApp::start_web_profile(const std::filesystem::path& data_dir) {
 }
 
 void QtApp::download_requested(QWebEngineDownloadRequest* download) {
-    std::shared_ptr<QtWindow> handle = window_of_page(download->page());
-    if (!handle) {
-        download->accept();
+    // The engine resumes a download that broke off (a dropped connection)
+    // by itself, and asks again where to save it: the same download goes on
+    // at the same place, and its window hears nothing new.
+    auto running = downloads_.find(download->id());
+    if (running == downloads_.end()) {
+        RunningDownload started;
+        started.window = window_of_page(download->page());
+        DownloadStart start{download->url().toString(QUrl::FullyEncoded).toStdString(),
+                            proposed_download_path((profile_ ? profile_->downloadPath() : QString()).toStdString(),
+                                                   download->downloadDirectory().toStdString(),
+                                                   download->downloadFileName().toStdString())};
+        if (started.window) {
+            const WindowHooks& hooks = started.window->widget()->hooks();
+            call_guarded(hooks.download_started, *started.window, start);
+            started.finished = hooks.download_finished;
+        }
+        started.url = std::move(start.url);
+        started.destination = std::move(start.destination);
+        running = downloads_.emplace(download->id(), std::move(started)).first;
+    }
+    const quint32 id = download->id();
+    QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, download,
+                     [this, id](QWebEngineDownloadRequest::DownloadState state) { download_state_changed(id, state); });
+    // Qt saves at its own folder and name unless told otherwise, and its name
+    // may not be one (download_target.h): both always come from the
+    // destination. Without a file to save to, the download is cancelled.
+    const std::filesystem::path& destination = running->second.destination;
+    if (!is_file_destination(destination)) {
+        download->cancel();
         return;
     }
-    const WindowHooks& hooks = handle->widget()->hooks();
-    DownloadStart start{download->url().toString(QUrl::FullyEncoded).toStdString(),
-                        std::filesystem::path(QDir(download->downloadDirectory()).filePath(download->downloadFileName()).toStdString())};
-    const std::filesystem::path proposed = start.destination;
-    call_guarded(hooks.download_started, *handle, start);
-    if (start.destination != proposed && !start.destination.empty()) {
-        download->setDownloadDirectory(QString::fromStdString(start.destination.parent_path().string()));
-        download->setDownloadFileName(QString::fromStdString(start.destination.filename().string()));
-    }
-    auto finished = hooks.download_finished;
-    const std::string url = start.url;
-    QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, download, [download, handle, finished, url] {
-        if (!download->isFinished()) return;
-        DownloadEnd end;
-        end.url = url;
-        end.success = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
-        end.path = std::filesystem::path(QDir(download->downloadDirectory()).filePath(download->downloadFileName()).toStdString());
-        call_guarded(finished, *handle, end);
-    });
+    download->setDownloadDirectory(QString::fromStdString(destination.parent_path().string()));
+    download->setDownloadFileName(QString::fromStdString(destination.filename().string()));
     download->accept();
+}
+
+void QtApp::download_state_changed(quint32 id, QWebEngineDownloadRequest::DownloadState state) {
+    // An interrupted download has ended too: the engine has given up
+    // resuming it, and nothing here resumes it later.
+    using State = QWebEngineDownloadRequest::DownloadState;
+    if (state != State::DownloadCompleted && state != State::DownloadCancelled && state != State::DownloadInterrupted) {
+        return;
+    }
+    auto running = downloads_.find(id);
+    if (running == downloads_.end()) return;
+    const RunningDownload ended = std::move(running->second);
+    downloads_.erase(running);
+    if (!ended.window) return;
+    DownloadEnd end;
+    end.url = ended.url;
+    end.success = state == QWebEngineDownloadRequest::DownloadCompleted;
+    end.path = ended.destination;
+    call_guarded(ended.finished, *ended.window, end);
 }
 
 // ---- Facilities ----

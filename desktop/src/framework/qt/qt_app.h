@@ -12,6 +12,7 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
 #include "framework/app.h"
@@ -20,7 +21,6 @@
 #include "framework/qt/worker_pool.h"
 #include "framework/qt/gui_dispatcher.h"
 
-class QWebEngineDownloadRequest;
 class QWebEnginePage;
 
 namespace vorn::fw::qt {
@@ -77,6 +77,7 @@ public:
 private:
     Result<std::shared_ptr<Window>> create_window_here(WindowSpec window_spec);
     void download_requested(QWebEngineDownloadRequest* download);
+    void download_state_changed(quint32 id, QWebEngineDownloadRequest::DownloadState state);
     std::shared_ptr<QtWindow> window_of_page(const QWebEnginePage* page);
     void emit_new_link(const std::string& payload);
     void quit_when_no_window();
@@ -89,6 +90,17 @@ private:
     QIcon icon_;
     QPointer<QWebEngineProfile> profile_;
     bool setup_done_ = false;
+
+    // Downloads from their first request to their end, by the engine's id
+    // (GUI thread): the window that started one, its end hook, and where it
+    // is saved.
+    struct RunningDownload {
+        std::shared_ptr<QtWindow> window;
+        std::function<void(Window& window, const DownloadEnd& download)> finished;
+        std::string url;
+        std::filesystem::path destination;
+    };
+    std::map<quint32, RunningDownload> downloads_;
 
     std::mutex windows_mutex_;
     std::map<std::string, std::shared_ptr<QtWindow>, std::less<>> windows_;

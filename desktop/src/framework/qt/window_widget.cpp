@@ -58,6 +58,12 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, WindowHooks hooks)
     // reach the system opener through it), and none is ever accepted, so Qt
     // never hands one to its own desktop opener.
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    // A page asks for a new window only on a user's action (a click, a key),
+    // one window per action, as a browser's popup blocker lets it: Qt's
+    // default lets a script open windows at will, so that a loop of
+    // window.open calls would open a window, or start the system opener,
+    // for each.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::new_window_requested);
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::loading_changed);
     connect(this, &QWebEnginePage::urlChanged, this, &WebPage::url_changed);
