@@ -272,7 +272,7 @@ test('a page opens new windows only on a user\'s action, one window per action',
   document.getElementById('many').addEventListener('click', () => window.openMany());
 </script>`);
   await withApp(t, async (app, local) => {
-    const main = await openMain(app, local);
+    const main = await openMain(app, local, platform);
     const page = platform.url('/agenda/boucle/');
     await goTo(main, page);
     const pagesBefore = (await app.pages()).map((target) => target.url).sort();
