@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/text.h"
 #include "core/url.h"
 
 namespace vorn::context {
@@ -46,19 +47,11 @@ std::string script_src(std::string directive, const std::vector<std::string>& sc
     return directive;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    }
-    return true;
-}
-
 // Where the start tag `<name` (followed by white space, "/" or ">") ends, or npos.
 std::size_t after_start_tag(std::string_view html, std::string_view name) {
     for (std::size_t pos = html.find('<'); pos != std::string_view::npos; pos = html.find('<', pos + 1)) {
         const std::size_t end_of_name = pos + 1 + name.size();
-        if (end_of_name >= html.size() || !equals_ignoring_case(html.substr(pos + 1, name.size()), name)) continue;
+        if (end_of_name >= html.size() || !core::equals_ascii_ignoring_case(html.substr(pos + 1, name.size()), name)) continue;
         const char next = html[end_of_name];
         if (next != '>' && next != '/' && !std::isspace(static_cast<unsigned char>(next))) continue;
         const std::size_t close = html.find('>', end_of_name);

@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <algorithm>
+
 namespace vorn::core {
 
 namespace {
@@ -190,6 +192,11 @@ bool has_control(std::string_view valid_utf8) {
         pos += d.length;
     }
     return false;
+}
+
+bool equals_ascii_ignoring_case(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace vorn::core

@@ -16,6 +16,8 @@ std::string_view trim_white_space(std::string_view text);
 // Removes White_Space characters from the start of valid UTF-8 text.
 std::string_view trim_leading_white_space(std::string_view text);
 
+// ASCII case-insensitive equality; other bytes compare exactly.
+bool equals_ascii_ignoring_case(std::string_view a, std::string_view b);
 bool is_valid_utf8(std::string_view bytes);
 // The code points of valid UTF-8, or nullopt for invalid input.
 std::optional<std::u32string> decode_utf8(std::string_view bytes);

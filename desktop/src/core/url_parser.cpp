@@ -6,6 +6,7 @@
 // not reported; only those that return failure are kept.
 
 #include "core/url.h"
+#include "core/text.h"
 #include "core/url_internal.h"
 
 namespace vorn::core {
@@ -58,24 +59,13 @@ bool starts_with_windows_drive_letter(std::u32string_view s) {
     return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
-// An ASCII case-insensitive match for a lower-case string.
-bool equals_ignoring_case(std::string_view a, std::string_view lowercase) {
-    if (a.size() != lowercase.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(lowercase[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // https://url.spec.whatwg.org/#single-dot-path-segment
-bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ignoring_case(s, "%2e"); }
+bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ascii_ignoring_case(s, "%2e"); }
 
 // https://url.spec.whatwg.org/#double-dot-path-segment
 bool is_double_dot_segment(std::string_view s) {
-    return s == ".." || equals_ignoring_case(s, ".%2e") || equals_ignoring_case(s, "%2e.") ||
-           equals_ignoring_case(s, "%2e%2e");
+    return s == ".." || equals_ascii_ignoring_case(s, ".%2e") || equals_ascii_ignoring_case(s, "%2e.") ||
+           equals_ascii_ignoring_case(s, "%2e%2e");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include "core/text.h"
+
 namespace vorn::net {
 
 namespace {
@@ -46,13 +48,6 @@ CURLcode use_system_store(CURL*, void* ssl_context, void*) {
 }
 #endif
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 std::string size_limit_text(std::uint64_t limit) {
     return "the download is larger than the limit of " + std::to_string(limit) + " bytes";
 }
@@ -79,7 +74,7 @@ core::Result<UpdateHttpAnswer> update_http_get(const UpdateHttpRequest& request)
     };
     bool has_accept = false;
     for (const auto& [name, value] : request.headers) {
-        has_accept = has_accept || equals_ignoring_case(name, "Accept");
+        has_accept = has_accept || core::equals_ascii_ignoring_case(name, "Accept");
         if (!add_header(name + ": " + value)) return core::fail("the HTTP client could not be started");
     }
     if (!has_accept && !add_header("Accept: " + request.accept)) {

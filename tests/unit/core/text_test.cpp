@@ -49,6 +49,24 @@ TEST(Text, TrimLeadingWhiteSpaceKeepsTheEnd) {
     for (const auto& c : cases) EXPECT_EQ(trim_leading_white_space(c.in), c.out) << c.in;
 }
 
+TEST(Text, AsciiCaseInsensitiveEquality) {
+    struct Row {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Row rows[] = {
+        {"Accept", "accept", true},  {"%2E%2e", "%2e%2E", true}, {"", "", true},
+        {"Accept", "Accep", false},  {"a", "b", false},
+        // Only ASCII letters fold: other bytes compare exactly.
+        {"\xC3\x89", "\xC3\xA9", false}, {"@", "`", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.a) + " / " + row.b);
+        EXPECT_EQ(equals_ascii_ignoring_case(row.a, row.b), row.equal);
+    }
+}
+
 TEST(Text, Utf8Validity) {
     const struct {
         std::string_view bytes;
