@@ -265,7 +265,9 @@ TEST_F(RegistrationFilesTest, WritesTheIconOnlyWhenMissingOrDifferent) {
         EXPECT_EQ(test::read_bytes(icon()), icon_png);
         struct stat after {};
         ASSERT_EQ(::stat(icon().c_str(), &after), 0);
-        if (c.before) EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        if (c.before) {
+            EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        }
     }
 }
 
