@@ -49,7 +49,7 @@ if(VORN_APP)
              COMMAND ${NODE_EXECUTABLE} --experimental-websocket --test --test-concurrency=1 ${file}
              WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
     set_tests_properties(e2e_${name} PROPERTIES
-      ENVIRONMENT "VORN_APP_BINARY=$<TARGET_FILE:vorn-agenda>;VORN_TEST_CA=${VORN_EXTRA_ROOTS};VORN_UPDATE_APP_BINARY=$<TARGET_FILE:vorn-agenda-update-e2e>;VORN_UPDATE_KEY_DIR=${update_key_dir}"
+      ENVIRONMENT "VORN_APP_BINARY=$<TARGET_FILE:vorn-agenda>;VORN_TEST_CA=${VORN_EXTRA_ROOTS};VORN_UPDATE_APP_BINARY=$<TARGET_FILE:vorn-agenda-update-e2e>;VORN_UPDATE_KEY_DIR=${update_key_dir};VORN_BUILD_DIR=${CMAKE_BINARY_DIR};VORN_CMAKE=${CMAKE_COMMAND}"
       RESOURCE_LOCK vorn_e2e
       LABELS e2e
       TIMEOUT 900)

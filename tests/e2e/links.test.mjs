@@ -4,12 +4,15 @@
 // link facility's new-link event, once from the second launch's arguments;
 // the web view may merge two navigations to one page, so the twice is seen
 // where it shows: a link without a page refreshes the local screen twice).
+// Debian's own xdg-open, in a session with no known desktop, starts the
+// program from its registered entry and so hands the link over too.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { LOCAL_SCREEN_URL, waitFor } from './lib/harness.mjs';
+import { xdgOpenGeneric } from './lib/desktop_tools.mjs';
 import { waitForVisibility } from './lib/pages.mjs';
 import { platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
-import { withApp } from './lib/with_app.mjs';
+import { connectLocalScreen, withApp } from './lib/with_app.mjs';
 
 let server;
 
@@ -72,5 +75,19 @@ test('links open their pages in the running instance, from the launch and from l
     await waitForDocument(main, platform.url('/agenda/notes/'));
     assert.equal(await local.evaluate('window.__refreshes'), 2);
     assert.deepEqual(await app.shownTitles(), ['Page /agenda/notes/ \u2014 VORN Agenda', 'VORN Agenda']);
+  });
+});
+
+test('Debian’s xdg-open in a generic session opens a link in the running instance', async (t) => {
+  const { platform } = server;
+  await withApp(t, { settings: platformSettings(platform), trustCa: server.ca.certFile }, async (app) => {
+    // Loaded after setup, which registers the scheme before the event loop turns.
+    await connectLocalScreen(app);
+    const opened = await xdgOpenGeneric(app.env, 'vorn-agenda://open?path=/agenda/notes/');
+    assert.equal(opened.code, 0, opened.stderr);
+    // "main" opens on the page (the link is handled twice, as above).
+    const main = await app.connectPage({ url: /\/agenda\/notes\// });
+    await waitForDocument(main, platform.url('/agenda/notes/'));
+    assert.deepEqual(await app.openerCalls(), [], 'the link went to the recording opener');
   });
 });

@@ -1,13 +1,15 @@
 // Start-up of the real application: the settings it makes live without
-// writing anything, the link scheme registration, the single instance, and
-// the end of the program when its only window closes.
+// writing anything, the link scheme registration (its entry and icon as the
+// desktop's own tools read them, beside an installed launcher), the single
+// instance, and the end of the program when its only window closes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { readFile, readdir, realpath, utimes } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { APP_BINARY, LOCAL_SCREEN_URL, fileFingerprint, freePort, launchApp } from './lib/harness.mjs';
+import { gioAppInfo, installBuild } from './lib/desktop_tools.mjs';
+import { APP_BINARY, LOCAL_SCREEN_URL, REPO_ROOT, fileFingerprint, freePort, launchApp } from './lib/harness.mjs';
 import { waitForStartUp } from './lib/local_screen.mjs';
 import { startLocalScreen } from './lib/with_app.mjs';
 
@@ -139,6 +141,18 @@ test('closing the local window with no platform window ends the program', async 
   assert.deepEqual(await closeAndWait(app), { code: 0, signal: null });
 });
 
+// The Exec argument of the program's entry: the path as it is, quoted
+// (a backslash before " ` $ and \, then each backslash written twice) only
+// when it holds a reserved character; a percent sign doubled.
+function execArgument(file) {
+  const doubled = file.replace(/%/g, '%%');
+  if (!/[ "'\\><~|&;$*?#`()]/.test(file)) return doubled;
+  return '"' + doubled.replace(/["`$\\]/g, (c) => (c === '\\' ? '\\\\\\\\' : '\\\\' + c)) + '"';
+}
+
+const APP_ICON = path.join(REPO_ROOT, 'src/assets/app-icon.png');
+const userIcon = (dataHome) => path.join(dataHome, 'icons/hicolor/256x256/apps/app.vorn.agenda.png');
+
 test('start-up registers the vorn-agenda scheme and keeps the user’s other defaults', async (t) => {
   const userList =
     '[Default Applications]\ntext/plain=editor.desktop\n\n[Added Associations]\ntext/html=browser.desktop;\n';
@@ -147,10 +161,11 @@ test('start-up registers the vorn-agenda scheme and keeps the user’s other def
   const entry = await readFile(entryFile, 'utf8');
   const binary = await realpath(APP_BINARY);
   assert.match(entry, /^\[Desktop Entry\]\n/);
-  // Quoted, then string-escaped: a backslash before " ` $ and \, each backslash written twice.
-  const quoted = binary.replace(/["`$\\]/g, (c) => (c === '\\' ? '\\\\\\\\' : '\\\\' + c));
-  assert.ok(entry.includes(`\nExec="${quoted}" %u\n`), entry);
+  assert.ok(entry.includes(`\nExec=${execArgument(binary)} %u\n`), entry);
   assert.ok(entry.includes('\nMimeType=x-scheme-handler/vorn-agenda;\n'), entry);
+  assert.ok(entry.includes('\nIcon=app.vorn.agenda\n'), entry);
+  // The icon that the entry names, in the user's hicolor theme.
+  assert.deepEqual(await readFile(userIcon(app.env.XDG_DATA_HOME)), await readFile(APP_ICON));
 
   const list = await readFile(path.join(app.env.XDG_CONFIG_HOME, 'mimeapps.list'), 'utf8');
   assert.equal(
@@ -162,6 +177,64 @@ test('start-up registers the vorn-agenda scheme and keeps the user’s other def
   const env = { ...app.env, XDG_CURRENT_DESKTOP: '', XDG_DATA_DIRS: '/usr/local/share:/usr/share' };
   const { stdout } = await run('xdg-mime', ['query', 'default', 'x-scheme-handler/vorn-agenda'], { env });
   assert.equal(stdout.trim(), 'app.vorn.agenda.desktop');
+  assert.deepEqual(await gioAppInfo(app.env), {
+    filename: entryFile,
+    shouldShow: true,
+    noDisplay: false,
+    icon: 'app.vorn.agenda',
+    executable: binary,
+    schemeHandler: 'app.vorn.agenda.desktop',
+  });
+});
+
+test('a launcher installed with the program stays visible, with its icon, after the program starts', async (t) => {
+  let system;
+  const { app } = await start(t, {
+    prepare: async ({ home }) => {
+      system = path.join(path.dirname(home), 'system');
+      await installBuild(system);
+    },
+  });
+  // The system's data folders: the installation's, then Debian's own.
+  const env = { ...app.env, XDG_DATA_DIRS: `${system}/share:/usr/local/share:/usr/share` };
+  const info = await gioAppInfo(env);
+  assert.equal(info.filename, path.join(app.env.XDG_DATA_HOME, 'applications', 'app.vorn.agenda.desktop'));
+  assert.deepEqual(
+    { shouldShow: info.shouldShow, noDisplay: info.noDisplay, icon: info.icon },
+    { shouldShow: true, noDisplay: false, icon: 'app.vorn.agenda' }
+  );
+  assert.deepEqual(await readFile(userIcon(app.env.XDG_DATA_HOME)), await readFile(APP_ICON));
+});
+
+test('an installation for the current user: each start leaves its launcher and icon as installed', async (t) => {
+  const prefix = (home) => path.join(home, '.local');
+  const launcherIn = (share) => path.join(share, 'applications', 'app.vorn.agenda.desktop');
+  let installed;
+  const { app } = await start(t, {
+    prepare: async ({ home }) => {
+      await installBuild(prefix(home));
+      const share = path.join(prefix(home), 'share');
+      installed = { launcher: await fileFingerprint(launcherIn(share)), icon: await fileFingerprint(userIcon(share)) };
+    },
+    binary: ({ home }) => path.join(prefix(home), 'bin', 'vorn-agenda'),
+  });
+  const program = path.join(prefix(app.home), 'bin', 'vorn-agenda');
+  const share = app.env.XDG_DATA_HOME;
+  assert.equal(share, path.join(prefix(app.home), 'share'));
+  // The program wrote its entry over the installed launcher, with the same text.
+  const launcher = await fileFingerprint(launcherIn(share));
+  assert.notEqual(launcher.ino, installed.launcher.ino, 'the program did not write its entry');
+  assert.equal(launcher.bytes.toString('utf8'), installed.launcher.bytes.toString('utf8'));
+  // The installed icon holds the same bytes: left as it was.
+  assert.deepEqual(await fileFingerprint(userIcon(share)), installed.icon);
+  assert.deepEqual(await gioAppInfo(app.env), {
+    filename: launcherIn(share),
+    shouldShow: true,
+    noDisplay: false,
+    icon: 'app.vorn.agenda',
+    executable: program,
+    schemeHandler: 'app.vorn.agenda.desktop',
+  });
 });
 
 test('without a display the program ends with a failure status and the French report', async (t) => {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "context/app_context.h"
-#include "core/text.h"
 #include "shell/config_dir.h"
+#include "shell/desktop_entry.h"
 #include "shell/new_file.h"
 #include "shell/utf8_file.h"
 
@@ -173,40 +173,21 @@ core::Status make_default_handler(const fs::path& config_home) {
     return replace_file(list, with_default_scheme_handler(current), mode);
 }
 
+// The icon of the entry in the user's hicolor theme, where an installation for
+// the current user puts it too: written only when missing or different, so
+// that an installed icon of the same bytes is left as it is.
+core::Status write_entry_icon(const fs::path& data_home, std::string_view png) {
+    if (png.empty()) return core::ok();
+    const fs::path icon = data_home / "icons" / "hicolor" / "256x256" / "apps" / (std::string(ICON_NAME) + ".png");
+    std::error_code error;
+    if (fs::is_regular_file(icon, error)) {
+        const auto current = read_file_bytes(icon);
+        if (current && *current == png) return core::ok();
+    }
+    return replace_file(icon, png, std::nullopt);
+}
+
 }  // namespace
-
-std::optional<std::string> desktop_exec_argument(std::string_view path) {
-    if (path.empty() || !core::is_valid_utf8(path) || core::has_control(path)) return std::nullopt;
-    // Quoting rule of the Exec key: inside double quotes, a backslash goes
-    // before the double quote, backtick, dollar sign and backslash; a literal
-    // percent sign is doubled so that it is no field code.
-    std::string quoted = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        if (c == '%') quoted += '%';
-        quoted += c;
-    }
-    quoted += '"';
-    // The string-value escape is undone before the quoting, so every
-    // backslash of the quoted form is written twice.
-    std::string escaped;
-    for (char c : quoted) {
-        if (c == '\\') escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
-std::string desktop_entry_text(std::string_view exec_argument) {
-    std::string text = "[Desktop Entry]\n";
-    text += "Type=Application\n";
-    text += "Name=VORN Agenda\n";
-    text += "Exec=" + std::string(exec_argument) + " %u\n";
-    text += "MimeType=" + scheme_mime_type() + ";\n";
-    text += "NoDisplay=true\n";
-    text += "Terminal=false\n";
-    return text;
-}
 
 std::string with_default_scheme_handler(std::string_view mimeapps_text) {
     const std::string key = scheme_mime_type();
@@ -268,7 +249,9 @@ core::Status register_link_scheme_in(const LinkRegistrationPlaces& places) {
     auto written = replace_file(places.data_home / "applications" / std::string(DESKTOP_FILE_NAME),
                                 desktop_entry_text(*exec), std::nullopt);
     if (!written) return written;
-    return make_default_handler(places.config_home);
+    auto made_default = make_default_handler(places.config_home);
+    if (!made_default) return made_default;
+    return write_entry_icon(places.data_home, places.icon_png);
 }
 
 core::Status register_link_scheme() {
@@ -280,7 +263,8 @@ core::Status register_link_scheme() {
     fs::path executable = fs::read_symlink("/proc/self/exe", error);
     // A replaced or deleted executable cannot be started through the link.
     if (error || !fs::exists(executable, error)) return registration_failed();
-    return register_link_scheme_in({*data_home, *config_home, executable});
+    const std::string icon = context::embedded_assets().bytes("/assets/app-icon.png").value_or(std::string());
+    return register_link_scheme_in({*data_home, *config_home, executable, icon});
 }
 
 #endif

@@ -1,8 +1,8 @@
 #pragma once
 // Registration of the program's link scheme for the current user, renewed at
-// every start. Linux: a desktop entry declaring the scheme handler, made the
-// default in mimeapps.list. Windows: the scheme's keys under
-// HKEY_CURRENT_USER\Software\Classes.
+// every start. Linux: the program's desktop entry (shell/desktop_entry.h) and
+// its icon, the entry made the scheme's default handler in mimeapps.list.
+// Windows: the scheme's keys under HKEY_CURRENT_USER\Software\Classes.
 
 #include <filesystem>
 #include <functional>
@@ -38,24 +38,19 @@ core::Status write_link_registry(const std::vector<RegistryValue>& values,
                                  const std::function<bool(const RegistryValue&)>& write);
 
 #ifndef _WIN32
-inline constexpr std::string_view DESKTOP_FILE_NAME = "app.vorn.agenda.desktop";
-
 struct LinkRegistrationPlaces {
     std::filesystem::path data_home;    // the desktop entry goes to <data_home>/applications/
     std::filesystem::path config_home;  // <config_home>/mimeapps.list
     std::filesystem::path executable;
+    // The application icon (PNG, 256 px) for
+    // <data_home>/icons/hicolor/256x256/apps/; nothing is written when empty.
+    std::string_view icon_png;
 };
 
-// Writes the desktop entry, then makes it the scheme's default handler.
+// Writes the desktop entry, makes it the scheme's default handler, then
+// writes the entry's icon where it is missing or different.
 core::Status register_link_scheme_in(const LinkRegistrationPlaces& places);
 
-// The executable path as one quoted argument of a desktop entry's Exec key,
-// escaped so that no character of the path can end the argument, expand or
-// add a field code; nullopt for a path that a desktop entry cannot hold
-// (control characters, invalid UTF-8).
-std::optional<std::string> desktop_exec_argument(std::string_view path);
-// The whole desktop entry for an Exec argument made by desktop_exec_argument.
-std::string desktop_entry_text(std::string_view exec_argument);
 // mimeapps.list with our scheme's default set in [Default Applications];
 // every other line, group and entry is kept as it was.
 std::string with_default_scheme_handler(std::string_view mimeapps_text);

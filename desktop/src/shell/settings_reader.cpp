@@ -2,7 +2,8 @@
 // JSON grammar (white space, literals, numbers, escapes, UTF-8 in strings,
 // nothing after the value); the handler below checks the shape of the three
 // records and builds the Settings as the events arrive, so no document tree is
-// ever built and unknown members cost nothing but a depth counter.
+// ever built. The parser keeps its own nesting on a heap stack; an unknown
+// member, however deep, costs the handler one counter, so no depth is refused.
 
 #include <cmath>
 #include <cstdint>
@@ -20,10 +21,6 @@
 namespace vorn::shell {
 
 namespace {
-
-// Deeper documents are refused; the records themselves need four levels, the
-// rest is room for unknown members.
-constexpr std::size_t MAX_DEPTH = 64;
 
 // What the next value must be.
 enum class Slot { SettingsRecord, ProfileRecord, WindowRecord, ServerList, String, Bool, U32, U64, Double, Any };
@@ -81,9 +78,10 @@ public:
     }
 
     // Scalars.
-    bool null() { return skip_only(); }
+    bool null() { return skipping() || skip_only(); }
 
     bool boolean(bool value) {
+        if (skipping()) return true;
         const auto target = next_target();
         if (!target) return false;
         if (target->slot == Slot::Any) return true;
@@ -98,6 +96,7 @@ public:
 
     // Only negative integers (and -0) arrive here, so a zero is the number -0.
     bool number_integer(std::int64_t value) {
+        if (skipping()) return true;
         const auto target = next_target();
         if (!target) return false;
         if (target->slot == Slot::Any) return true;
@@ -106,6 +105,7 @@ public:
     }
 
     bool number_unsigned(std::uint64_t value) {
+        if (skipping()) return true;
         const auto target = next_target();
         if (!target) return false;
         switch (target->slot) {
@@ -128,6 +128,7 @@ public:
 
     // Numbers with a fraction or an exponent, and integers beyond 64 bits.
     bool number_float(double value, const std::string& /*text*/) {
+        if (skipping()) return true;
         const auto target = next_target();
         if (!target) return false;
         if (target->slot == Slot::Any) return true;
@@ -136,6 +137,7 @@ public:
     }
 
     bool string(std::string& value) {
+        if (skipping()) return true;
         const auto target = next_target();
         if (!target) return false;
         if (target->slot == Slot::Any) return true;
@@ -159,8 +161,8 @@ public:
     bool end_array() { return close(); }
 
     bool key(std::string& name) {
+        if (skipping()) return true;
         Frame& frame = frames_.back();
-        if (frame.kind == Frame::Kind::Skip) return true;
         if (frame.kind != Frame::Kind::Record || frame.array_form) return false;
         const auto fields = fields_of(frame.record);
         frame.pending = Frame::UNKNOWN;
@@ -180,7 +182,7 @@ public:
 private:
     struct Frame {
         static constexpr std::size_t UNKNOWN = static_cast<std::size_t>(-1);
-        enum class Kind { Root, Record, ServerList, Skip } kind;
+        enum class Kind { Root, Record, ServerList } kind;
         Record record = Record::Settings;
         bool array_form = false;
         std::size_t next_index = 0;        // array form: position of the next element
@@ -199,8 +201,6 @@ private:
                 return Target{Slot::SettingsRecord};
             case Frame::Kind::ServerList:
                 return Target{Slot::ProfileRecord};
-            case Frame::Kind::Skip:
-                return Target{Slot::Any};
             case Frame::Kind::Record: break;
         }
         const auto fields = fields_of(frame.record);
@@ -217,6 +217,10 @@ private:
         return Target{fields[field].slot, frame.record, field};
     }
 
+    // Inside an unknown member's object or array: the parser has checked the
+    // grammar, so its content is only counted in and out.
+    bool skipping() const { return skip_depth_ > 0; }
+
     bool skip_only() {
         const auto target = next_target();
         return target && target->slot == Slot::Any;
@@ -231,15 +235,18 @@ private:
     }
 
     bool open(bool array_form) {
-        if (frames_.size() > MAX_DEPTH) return false;
+        if (skipping()) {
+            ++skip_depth_;
+            return true;
+        }
         const auto target = next_target();
         if (!target) return false;
         Frame frame{};
         frame.array_form = array_form;
         switch (target->slot) {
             case Slot::Any:
-                frame.kind = Frame::Kind::Skip;
-                break;
+                skip_depth_ = 1;
+                return true;
             case Slot::ServerList:
                 if (!array_form) return false;
                 frame.kind = Frame::Kind::ServerList;
@@ -266,6 +273,10 @@ private:
     }
 
     bool close() {
+        if (skipping()) {
+            --skip_depth_;
+            return true;
+        }
         const Frame frame = frames_.back();
         frames_.pop_back();
         if (frame.kind == Frame::Kind::Record) {
@@ -281,7 +292,8 @@ private:
         s.version = 0;  // a document without version reads as version 0
         return s;
     }();
-    std::vector<Frame> frames_{Frame{Frame::Kind::Root}};
+    std::vector<Frame> frames_{Frame{Frame::Kind::Root}};  // at most four: root, settings, servers, server
+    std::size_t skip_depth_ = 0;  // open objects and arrays of the unknown member being skipped
     bool done_ = false;
 };
 

@@ -8,43 +8,20 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QSaveFile>
 
+#include "icon_images.h"
+
 namespace {
 
+using vorn::tools::is_rgba8_png;
+using vorn::tools::scaled_png;
+
 constexpr std::array<int, 7> SIZES{16, 24, 32, 48, 64, 128, 256};
-constexpr int LARGEST = 256;
-
-// PNG signature and IHDR: bit depth 8, colour type 6 (RGBA) is a 32-bit image.
-bool is_rgba8_png(const QByteArray& png, int size) {
-    static const char SIGNATURE[] = "\x89PNG\r\n\x1a\n";
-    if (png.size() < 33 || !png.startsWith(QByteArray(SIGNATURE, 8)) || png.mid(12, 4) != "IHDR") return false;
-    auto be32 = [&png](int at) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(png[at])) << 24 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 3]));
-    };
-    const auto expected = static_cast<std::uint32_t>(size);
-    return be32(16) == expected && be32(20) == expected && png[24] == 8 && png[25] == 6;
-}
-
-// Area-averaged scaling on premultiplied pixels, so that transparent pixels
-// lend no colour to the edges; saved as 8-bit RGBA.
-QByteArray scaled_png(const QImage& source, int size) {
-    const QImage scaled = source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                              .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_ARGB32);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!scaled.save(&buffer, "PNG")) return {};
-    return png;
-}
+constexpr int LARGEST = vorn::tools::LARGEST_ICON;
 
 void put16(QByteArray& out, std::uint16_t value) {
     out.append(static_cast<char>(value & 0xFF));

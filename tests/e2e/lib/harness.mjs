@@ -438,7 +438,7 @@ export class App {
 //   trustCa:    a CA certificate file that the web views trust (NSS database of the test home)
 //   chromiumFlags: web-engine switches added to the test environment's own
 //   prepare:    async ({ home, configDir }) => {} run last before the start
-//   binary:     the executable to start (default APP_BINARY)
+//   binary:     the executable to start (default APP_BINARY), or ({ home }) => its path
 export async function launchApp({
   settings, serverUrl, files = {}, env = {}, args = [], bus = true, windowManager = false, trustCa, chromiumFlags = [],
   prepare, binary = APP_BINARY,
@@ -513,7 +513,7 @@ export async function launchApp({
     root,
     home,
     env: fullEnv,
-    binary,
+    binary: typeof binary === 'function' ? binary({ home }) : binary,
     args,
     display: xvfb.display,
     xvfb,

@@ -19,6 +19,15 @@ ServerProfile profile(std::string url, std::string label = "", std::uint64_t ok 
     return ServerProfile{std::move(url), std::move(label), ok, latency, opened};
 }
 
+// {"a":{"a":...{}...}} with `depth` objects.
+std::string nested_objects(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 1; i < depth; ++i) text += R"({"a":)";
+    text += "{}";
+    text += std::string(depth - 1, '}');
+    return text;
+}
+
 struct ValidCase {
     const char* name;
     std::string text;
@@ -96,6 +105,15 @@ TEST(ReadSettings, ValidDocuments) {
          " \t\r\n{ \"version\" :\n1 , \"servers\"\t:[ ] }\r\n \t", with([](Settings& s) { s.version = 1; })},
         {"unknown members nested 60 deep",
          "{\"deep\":" + std::string(60, '[') + std::string(60, ']') + "}", read_version0()},
+        {"an unknown member nested 100 000 deep in arrays",
+         "{\"deep\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"version\":1}",
+         with([](Settings& s) { s.version = 1; })},
+        {"an unknown member nested 100 000 deep in objects, inside a server",
+         R"({"servers":[{"x":)" + nested_objects(100000) + R"(,"url":"https://a/","label":"A"}],"active":"https://a/"})",
+         with([](Settings& s) {
+             s.active = "https://a/";
+             s.servers = {profile("https://a/", "A")};
+         })},
         {"escaped characters and accented letters in strings",
          R"({"active":"\u00e9\u20ac\ud83d\ude00\/\t","servers":[{"url":"https://a/","label":"élève"}]})",
          with([](Settings& s) {
@@ -230,7 +248,10 @@ TEST(ReadSettings, InvalidDocuments) {
         {"raw line feed inside a string", "{\"active\":\"a\nb\"}"},
         {"unknown escape", R"({"active":"\x41"})"},
         // limits
-        {"unknown members nested too deep", "{\"deep\":" + std::string(100, '[') + std::string(100, ']') + "}"},
+        {"an unknown member 100 000 deep left open", "{\"deep\":" + std::string(100000, '[') + "}"},
+        {"a fault 100 000 deep in an unknown member",
+         "{\"deep\":" + std::string(100000, '[') + "01" + std::string(100000, ']') + "}"},
+        {"a server holding only a deep unknown member", R"({"servers":[{"x":)" + nested_objects(100000) + "}]}"},
         {"unterminated deep nesting", std::string(100000, '[')},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // The Linux registration of the vorn-agenda scheme: the desktop entry with a
-// safely quoted Exec line, and the default handler in mimeapps.list.
+// safely quoted Exec line and its icon, and the default handler in
+// mimeapps.list.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/desktop_entry.h"
 #include "shell/link_registration.h"
 #include "support/scratch_dir.h"
 
@@ -91,7 +93,7 @@ std::optional<std::vector<std::string>> launcher_arguments(const std::string& va
 
 TEST(ExecArgument, OddPathsReadBackAsExactlyThePathThenTheLink) {
     const char* const paths[] = {
-        "/usr/bin/vorn-agenda", "/opt/VORN Agenda/bin/vorn-agenda", "/home/o\"brien/vorn-agenda",
+        "/usr/bin/vorn-agenda", "/opt/VORN Agenda/bin/vorn-agenda", "/tmp/100%/vorn", "/tmp/%u/vorn", "/home/o\"brien/vorn-agenda",
         "/tmp/a\\b/vorn", "/tmp/$HOME/vorn", "/tmp/`id`/vorn", "/tmp/50%u/vorn", "/tmp/%%f/vorn",
         "/tmp/x\" \"--inject/vorn", "/tmp/x\\\" --inject \\\"/vorn", "/tmp/it's;|&<>*?#~()/vorn",
         "/home/josé/Documents/vorn",
@@ -106,13 +108,40 @@ TEST(ExecArgument, OddPathsReadBackAsExactlyThePathThenTheLink) {
     }
 }
 
+// Quoted only when the path holds a reserved character: launchers that take
+// the first word of Exec as it stands (xdg-open's generic mode) then find the
+// program.
 TEST(ExecArgument, ExactForms) {
-    EXPECT_EQ(desktop_exec_argument("/usr/bin/vorn-agenda"), "\"/usr/bin/vorn-agenda\"");
-    EXPECT_EQ(desktop_exec_argument("/a b/c"), "\"/a b/c\"");
-    EXPECT_EQ(desktop_exec_argument("/a\"b"), "\"/a\\\\\"b\"");
-    EXPECT_EQ(desktop_exec_argument("/a\\b"), "\"/a\\\\\\\\b\"");
-    EXPECT_EQ(desktop_exec_argument("/a$b`c"), "\"/a\\\\$b\\\\`c\"");
-    EXPECT_EQ(desktop_exec_argument("/a%b"), "\"/a%%b\"");
+    struct Case {
+        const char* path;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {"/usr/bin/vorn-agenda", "/usr/bin/vorn-agenda"},
+        {"/home/josé/.local/bin/vorn-agenda", "/home/josé/.local/bin/vorn-agenda"},
+        {"/opt/a=b,c+d@e:f[g]{h}!i/vorn", "/opt/a=b,c+d@e:f[g]{h}!i/vorn"},
+        {"/a%b", "/a%%b"},
+        {"/a b/c", "\"/a b/c\""},
+        {"/a\"b", "\"/a\\\\\"b\""},
+        {"/a\\b", "\"/a\\\\\\\\b\""},
+        {"/a$b`c", "\"/a\\\\$b\\\\`c\""},
+        {"/a b%c", "\"/a b%%c\""},
+        {"/a'b", "\"/a'b\""},
+        {"/a>b", "\"/a>b\""},
+        {"/a<b", "\"/a<b\""},
+        {"/a~b", "\"/a~b\""},
+        {"/a|b", "\"/a|b\""},
+        {"/a&b", "\"/a&b\""},
+        {"/a;b", "\"/a;b\""},
+        {"/a*b", "\"/a*b\""},
+        {"/a?b", "\"/a?b\""},
+        {"/a#b", "\"/a#b\""},
+        {"/a(b)", "\"/a(b)\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(desktop_exec_argument(c.path), c.argument);
+    }
 }
 
 TEST(ExecArgument, RefusesWhatAnEntryCannotHold) {
@@ -124,15 +153,19 @@ TEST(ExecArgument, RefusesWhatAnEntryCannotHold) {
     EXPECT_EQ(desktop_exec_argument("/tmp/\xff"), std::nullopt);
 }
 
-TEST(DesktopEntry, DeclaresTheSchemeHandler) {
-    EXPECT_EQ(desktop_entry_text("\"/usr/bin/vorn-agenda\""),
+// A visible launcher: the same entry as the installed one, so that it never
+// hides that one; it names the icon and the windows' class.
+TEST(DesktopEntry, ALauncherThatDeclaresTheSchemeHandler) {
+    EXPECT_EQ(desktop_entry_text("/usr/bin/vorn-agenda"),
               "[Desktop Entry]\n"
               "Type=Application\n"
               "Name=VORN Agenda\n"
-              "Exec=\"/usr/bin/vorn-agenda\" %u\n"
+              "Exec=/usr/bin/vorn-agenda %u\n"
+              "Icon=app.vorn.agenda\n"
+              "Terminal=false\n"
+              "Categories=Office;Calendar;\n"
               "MimeType=x-scheme-handler/vorn-agenda;\n"
-              "NoDisplay=true\n"
-              "Terminal=false\n");
+              "StartupWMClass=app.vorn.agenda\n");
 }
 
 struct ListCase {
@@ -187,8 +220,10 @@ TEST(Mimeapps, SetsOnlyOurDefault) {
 class RegistrationFilesTest : public ::testing::Test {
 protected:
     test::ScratchDir dir;
-    LinkRegistrationPlaces places{dir / "data", dir / "config", "/opt/VORN Agenda/vorn-agenda"};
+    const std::string icon_png = std::string("\x89PNG\r\n\x1a\n", 8) + "the application icon";
+    LinkRegistrationPlaces places{dir / "data", dir / "config", "/opt/VORN Agenda/vorn-agenda", icon_png};
     fs::path entry() const { return dir / "data" / "applications" / "app.vorn.agenda.desktop"; }
+    fs::path icon() const { return dir / "data" / "icons" / "hicolor" / "256x256" / "apps" / "app.vorn.agenda.png"; }
     fs::path list() const { return dir / "config" / "mimeapps.list"; }
 };
 
@@ -197,8 +232,50 @@ TEST_F(RegistrationFilesTest, CreatesBothFilesAndTheirFolders) {
     EXPECT_EQ(test::read_bytes(entry()), desktop_entry_text("\"/opt/VORN Agenda/vorn-agenda\""));
     EXPECT_EQ(test::read_bytes(list()),
               "[Default Applications]\nx-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n");
+    EXPECT_EQ(test::read_bytes(icon()), icon_png);
     EXPECT_FALSE(fs::exists(dir / "config" / "mimeapps.list.tmp"));
     EXPECT_FALSE(fs::exists(dir / "data" / "applications" / "app.vorn.agenda.desktop.tmp"));
+    EXPECT_FALSE(fs::exists(icon().string() + ".tmp"));
+}
+
+// The icon is written where it is missing or different, and left alone
+// (the same file, untouched) where it already holds the same bytes, as
+// after an installation for the current user.
+TEST_F(RegistrationFilesTest, WritesTheIconOnlyWhenMissingOrDifferent) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // nullopt: no file
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, true},
+        {"different", std::string("an older icon"), true},
+        {"empty", std::string(), true},
+        {"the same bytes", icon_png, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "data");
+        struct stat before {};
+        if (c.before) {
+            test::write_bytes(icon(), *c.before);
+            ASSERT_EQ(::stat(icon().c_str(), &before), 0);
+        }
+        ASSERT_TRUE(register_link_scheme_in(places));
+        EXPECT_EQ(test::read_bytes(icon()), icon_png);
+        struct stat after {};
+        ASSERT_EQ(::stat(icon().c_str(), &after), 0);
+        if (c.before) {
+            EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        }
+    }
+}
+
+TEST_F(RegistrationFilesTest, WithoutAnIconNoneIsWritten) {
+    places.icon_png = {};
+    ASSERT_TRUE(register_link_scheme_in(places));
+    EXPECT_TRUE(fs::exists(entry()));
+    EXPECT_FALSE(fs::exists(dir / "data" / "icons"));
 }
 
 TEST_F(RegistrationFilesTest, ReplacesAnOlderEntryAndKeepsTheUsersList) {

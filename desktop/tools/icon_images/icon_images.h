@@ -1,0 +1,20 @@
+#pragma once
+// The application icon's smaller images, made at build time from the 256 px
+// picture: shared by the executable's icon group and the installed icons.
+
+#include <QByteArray>
+#include <QImage>
+
+namespace vorn::tools {
+
+// The size of the application icon itself.
+inline constexpr int LARGEST_ICON = 256;
+
+// Whether `png` is a PNG image of size × size pixels in 8-bit RGBA.
+bool is_rgba8_png(const QByteArray& png, int size);
+
+// `source` scaled to size × size and saved as 8-bit RGBA PNG; empty when it
+// cannot be saved.
+QByteArray scaled_png(const QImage& source, int size);
+
+}  // namespace vorn::tools
