@@ -59,6 +59,7 @@
   var offlineButton = $('[data-open-offline]');
   var offlineNever = $('[data-offline-never]');
   var retryIn = $('[data-retry-in]');
+  var retrySentence = $('[data-retry-sentence]');
 
   // ---- Helpers ----
 
@@ -178,10 +179,12 @@
     countdown = null;
   }
 
+  // The sentence that announces the re-check shows only while one is pending.
   function cancelRetry() {
     if (retryTimer !== null) clearTimeout(retryTimer);
     retryTimer = null;
     stopCountdown();
+    retrySentence.hidden = true;
   }
 
   function setStatus(kind, title, detail) {
@@ -199,6 +202,7 @@
     var delay = retryDelay;
     var left = delay;
     retryIn.textContent = 'dans ' + left + ' s';
+    retrySentence.hidden = false;
     retryTimer = setTimeout(function () {
       retryTimer = null;
       stopCountdown();
@@ -597,7 +601,8 @@
       if (ok) return;
       view('home');
       renderHome();
-      if (!offlineReady()) return;
+      // "Rester sur cet écran" pressed meanwhile has ended the pending opening.
+      if (!autoPending || !offlineReady()) return;
       autoPending = false;
       return openPlatform('home', true).then(function () {
         say('Serveur injoignable : VORN Agenda affiche la dernière copie gardée sur ce PC (consultation seulement).');
