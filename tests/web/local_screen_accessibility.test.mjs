@@ -109,19 +109,23 @@ const VIEWS = [
   },
 ];
 
-for (const colorScheme of ['light', 'dark']) {
-  test(`axe-core finds nothing on any view in the ${colorScheme} scheme but the tokens’ contrast`, async (t) => {
-    const seen = [];
-    for (const view of VIEWS) {
-      const steps = view.steps ? view.steps(t, { colorScheme }) : await view.open(t, { colorScheme });
-      for await (const [name, screen] of steps) {
-        seen.push(name);
-        assert.deepEqual(await axeViolations(screen), [], `${name} (${colorScheme})`);
+// The two schemes run side by side, each page in its own browser context.
+test('axe-core finds nothing on any view in either colour scheme but the tokens’ contrast', { concurrency: true }, async (t) => {
+  const schemes = ['light', 'dark'].map((colorScheme) =>
+    t.test(`${colorScheme} scheme`, async (scheme) => {
+      const seen = [];
+      for (const view of VIEWS) {
+        const steps = view.steps ? view.steps(scheme, { colorScheme }) : await view.open(scheme, { colorScheme });
+        for await (const [name, screen] of steps) {
+          seen.push(name);
+          assert.deepEqual(await axeViolations(screen), [], `${name} (${colorScheme})`);
+        }
       }
-    }
-    assert.equal(seen.length, 10);
-  });
-}
+      assert.equal(seen.length, 10);
+    })
+  );
+  await Promise.all(schemes);
+});
 
 // ---- The server drawer ----
 
