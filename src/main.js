@@ -26,6 +26,10 @@
   var drawerFrame = 0;
   var drawerFocusTimer = null;
   var backdropTimer = null;
+  // What had the focus when the drawer opened, given it back when it closes.
+  var drawerOpener = null;
+  // The removal buttons of the drawn server rows, by address, in list order.
+  var removeButtons = new Map();
 
   function $(selector, root) {
     return (root || document).querySelector(selector);
@@ -59,6 +63,7 @@
   var offlineButton = $('[data-open-offline]');
   var offlineNever = $('[data-offline-never]');
   var retryIn = $('[data-retry-in]');
+  var retrySentence = $('[data-retry-sentence]');
 
   // ---- Helpers ----
 
@@ -178,10 +183,12 @@
     countdown = null;
   }
 
+  // The sentence that announces the re-check shows only while one is pending.
   function cancelRetry() {
     if (retryTimer !== null) clearTimeout(retryTimer);
     retryTimer = null;
     stopCountdown();
+    retrySentence.hidden = true;
   }
 
   function setStatus(kind, title, detail) {
@@ -199,6 +206,7 @@
     var delay = retryDelay;
     var left = delay;
     retryIn.textContent = 'dans ' + left + ' s';
+    retrySentence.hidden = false;
     retryTimer = setTimeout(function () {
       retryTimer = null;
       stopCountdown();
@@ -369,7 +377,34 @@
 
   // ---- Server drawer ----
 
+  // The drawer is a modal dialog: open from openDrawer() to closeDrawer().
+  function drawerOpen() {
+    return drawer.getAttribute('aria-hidden') === 'false';
+  }
+
+  // The drawer's controls that take the focus, in document order.
+  function drawerStops() {
+    return $all('button, input, [href], [tabindex]', drawer).filter(function (control) {
+      return !control.disabled && control.tabIndex >= 0 && control.getClientRects().length > 0;
+    });
+  }
+
+  // Tab and Shift+Tab go round the drawer's controls.
+  function keepTabInDrawer(event) {
+    var stops = drawerStops();
+    var current = document.activeElement;
+    var target = null;
+    if (stops.length === 0) target = drawer;
+    else if (!drawer.contains(current)) target = event.shiftKey ? stops[stops.length - 1] : stops[0];
+    else if (event.shiftKey && (current === stops[0] || current === drawer)) target = stops[stops.length - 1];
+    else if (!event.shiftKey && current === stops[stops.length - 1]) target = stops[0];
+    if (!target) return;
+    event.preventDefault();
+    target.focus();
+  }
+
   function openDrawer() {
+    if (!drawerOpen()) drawerOpener = document.activeElement;
     renderServers();
     if (backdropTimer !== null) clearTimeout(backdropTimer);
     backdropTimer = null;
@@ -394,8 +429,12 @@
     if (drawerFocusTimer !== null) clearTimeout(drawerFocusTimer);
     drawerFocusTimer = null;
     drawer.classList.remove('is-open');
+    var opener = drawerOpen() ? drawerOpener : null;
+    drawerOpener = null;
     drawer.setAttribute('aria-hidden', 'true');
     drawerToggle.setAttribute('aria-expanded', 'false');
+    if (opener && opener !== body && opener.isConnected) opener.focus();
+    else if (drawer.contains(document.activeElement)) document.activeElement.blur();
     if (backdropTimer !== null) clearTimeout(backdropTimer);
     backdropTimer = setTimeout(function () {
       backdropTimer = null;
@@ -450,7 +489,9 @@
       serverAddress.focus();
     });
     actions.appendChild(edit);
-    actions.appendChild(removeButton(entry.url, name));
+    var remove = removeButton(entry.url, name);
+    removeButtons.set(entry.url, remove);
+    actions.appendChild(remove);
     row.appendChild(actions);
     return row;
   }
@@ -474,10 +515,15 @@
       }
       clearTimeout(disarmTimer);
       disarm();
+      var drawn = Array.from(removeButtons.keys());
+      var at = drawn.indexOf(url);
       call('remove_server', { url: url }).then(
         function (fresh) {
           state = fresh;
           renderServers();
+          // The focus goes to the next row's removal, else the previous row's, else the address.
+          var next = removeButtons.get(drawn[at + 1]) || removeButtons.get(drawn[at - 1]) || serverAddress;
+          if (drawerOpen()) next.focus();
           if (hasServers()) showHome();
           else view('first');
         },
@@ -508,6 +554,7 @@
 
   function renderServers() {
     serverList.textContent = '';
+    removeButtons.clear();
     if (!hasServers()) {
       serverList.appendChild(element('p', '', 'Aucun serveur enregistré.'));
       return;
@@ -519,9 +566,12 @@
 
   // ---- First run ----
 
+  // The selected tab is the one tab in the Tab order.
   function chooseMode(mode) {
     $all('[data-mode]').forEach(function (tab) {
-      tab.setAttribute('aria-selected', tab.getAttribute('data-mode') === mode ? 'true' : 'false');
+      var selected = tab.getAttribute('data-mode') === mode;
+      tab.setAttribute('aria-selected', selected ? 'true' : 'false');
+      tab.tabIndex = selected ? 0 : -1;
     });
     $all('[data-mode-panel]').forEach(function (panel) {
       panel.hidden = panel.getAttribute('data-mode-panel') !== mode;
@@ -597,7 +647,8 @@
       if (ok) return;
       view('home');
       renderHome();
-      if (!offlineReady()) return;
+      // "Rester sur cet écran" pressed meanwhile has ended the pending opening.
+      if (!autoPending || !offlineReady()) return;
       autoPending = false;
       return openPlatform('home', true).then(function () {
         say('Serveur injoignable : VORN Agenda affiche la dernière copie gardée sur ce PC (consultation seulement).');
@@ -660,7 +711,17 @@
     closer.addEventListener('click', closeDrawer);
   });
 
+  // While the drawer is open, the focus that reaches the page behind it comes back.
+  document.addEventListener('focusin', function (event) {
+    if (!drawerOpen() || drawer.contains(event.target)) return;
+    (drawerStops()[0] || drawer).focus();
+  });
+
   document.addEventListener('keydown', function (event) {
+    if (event.key === 'Tab' && drawerOpen()) {
+      keepTabInDrawer(event);
+      return;
+    }
     if (event.key === 'Escape') {
       if (drawer.classList.contains('is-open')) closeDrawer();
       return;
@@ -748,6 +809,19 @@
     tab.addEventListener('click', function () {
       chooseMode(tab.getAttribute('data-mode'));
     });
+  });
+
+  // Arrow keys, Home and End move between the tabs and choose the one they reach.
+  $('[data-mode-tabs]').addEventListener('keydown', function (event) {
+    var tabs = $all('[data-mode]');
+    var at = tabs.indexOf(document.activeElement);
+    if (at < 0) return;
+    var moves = { ArrowLeft: at - 1, ArrowUp: at - 1, ArrowRight: at + 1, ArrowDown: at + 1, Home: 0, End: tabs.length - 1 };
+    if (!(event.key in moves)) return;
+    event.preventDefault();
+    var tab = tabs[(moves[event.key] + tabs.length) % tabs.length];
+    chooseMode(tab.getAttribute('data-mode'));
+    tab.focus();
   });
 
   firstForm.addEventListener('submit', function (event) {

@@ -28,7 +28,9 @@
     }
     // A document without a body (an image, an XML file) gets no link.
     if (!document.body) return;
-    link.setAttribute('style', PILL_STYLE);
+    // Through the style object: a page whose policy refuses inline style
+    // attributes still lets its scripts set styles this way.
+    link.style.cssText = PILL_STYLE;
     document.body.appendChild(link);
   }
 

@@ -220,6 +220,58 @@ test('"Rester sur cet écran" cancels the pending opening and checks again', asy
   assert.deepEqual(screen.mock.callsOf('open_platform'), []);
 });
 
+test('"Rester sur cet écran" during the start-up check: its failure opens no offline copy', async (t) => {
+  const opened = homeState({ auto_open: true, servers: [{ ...ACTIVE, last_opened: NOW_SECS - 86400 }, OTHER] });
+  const screen = await screens.open(t, { desktop_state: opened, check_active: HOLD, open_platform: null });
+  await screen.held('check_active');
+  await screen.click('[data-cancel-auto]');
+  await screen.waitView('home');
+  await screen.held('check_active', 2);
+  screen.mock.release('check_active', DOWN);
+  screen.mock.release('check_active', DOWN);
+  await screen.waitStatus('down');
+  await screen.settle();
+  assert.deepEqual(screen.mock.callsOf('open_platform'), []);
+  assert.equal(await screen.view(), 'home');
+  assert.equal(await screen.message(), '');
+  // Nor does a later success: the opening is no longer pending.
+  screen.mock.replies.check_active = OK;
+  await screen.tick(30000);
+  await screen.waitStatus('ok');
+  await screen.settle();
+  assert.deepEqual(screen.mock.callsOf('open_platform'), []);
+});
+
+test('the re-check sentence shows only while a re-check is pending', async (t) => {
+  const screen = await screens.open(t, { desktop_state: homeState(), check_active: DOWN });
+  await screen.waitStatus('down');
+  const sentence = '[data-retry-sentence]';
+  assert.equal(await screen.shown(sentence), true);
+  assert.equal(await screen.text(sentence), 'Nouvelle tentative automatique dans 15 s.');
+  assert.equal(
+    await screen.text('[data-offline-hint] > p'),
+    'Vous pouvez consulter la dernière copie des écrans déjà ouverts et prendre des notes : elles partiront au retour du serveur. Nouvelle tentative automatique dans 15 s.'
+  );
+  await screen.tick(5000);
+
+  // "Réessayer" answered by a refusal: the hint stays, with no promise of a re-check.
+  screen.mock.replies.check_active = refuse('Commande indisponible.');
+  await screen.click('[data-recheck]');
+  assert.equal((await screen.waitStatus('down')).title, 'Vérification impossible');
+  assert.equal(await screen.shown('[data-offline-hint]'), true);
+  assert.equal(await screen.shown(sentence), false);
+  await screen.tick(120000);
+  await screen.settle();
+  assert.equal(screen.mock.callsOf('check_active').length, 2);
+
+  // A failing check schedules a re-check again, and the sentence comes back.
+  screen.mock.replies.check_active = DEGRADED;
+  await screen.click('[data-recheck]');
+  await screen.waitStatus('degraded');
+  assert.equal(await screen.shown(sentence), true);
+  assert.equal(await screen.text(sentence), 'Nouvelle tentative automatique dans 15 s.');
+});
+
 test('a refused check schedules no re-check', async (t) => {
   const screen = await screens.open(t, { desktop_state: homeState(), check_active: refuse('Commande indisponible.') });
   await screen.waitStatus('down');

@@ -16,12 +16,17 @@ const SHELL_OBJECT =
 const toolbar = await readFile(new URL('../../src/platform-toolbar.js', import.meta.url), 'utf8');
 const browser = useBrowser({ before, after });
 
-// Opens `html` at ORIGIN + path with `prelude` (default: the shell's page additions) injected first.
-async function openPage(html, { prelude = SHELL_OBJECT + toolbar, contentType = 'text/html; charset=utf-8', path = '/agenda/' } = {}) {
-  const page = await browser().newPage();
+// Opens `html` at ORIGIN + path with `prelude` (default: the shell's page
+// additions) injected first, sent with the response `headers`.
+async function openPage(html, { prelude = SHELL_OBJECT + toolbar, contentType = 'text/html; charset=utf-8', path = '/agenda/', headers = {} } = {}) {
+  const page = await browser().newPage({ viewport: { width: 800, height: 600 } });
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.route(`${ORIGIN}/**`, (route) => route.fulfill({ status: 200, contentType, body: html }));
+  // A declaration that the page's policy refuses is reported on the console.
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  await page.route(`${ORIGIN}/**`, (route) => route.fulfill({ status: 200, contentType, headers, body: html }));
   if (prelude) await page.addInitScript({ content: prelude });
   await page.goto(ORIGIN + path, { waitUntil: 'load' });
   return { page, errors };
@@ -38,6 +43,7 @@ const linkInfo = (page) =>
       href: link.href,
       rawHref: link.getAttribute('href'),
       style: link.getAttribute('style'),
+      styleObject: link.style.cssText,
       className: link.className,
       parentId: link.parentElement.id,
       nextId: link.nextElementSibling ? link.nextElementSibling.id : null,
@@ -69,14 +75,66 @@ test('a panel without element children receives the link at its end', async () =
   await page.close();
 });
 
-test('without a menu panel the link is the fixed pill at the end of the body', async () => {
-  const { page } = await openPage('<body><main id="m">Connexion</main><footer id="f"></footer></body>');
-  const info = await linkInfo(page);
-  assert.equal(info.count, 1);
-  assert.equal(info.style, PILL_STYLE);
-  assert.equal(info.isLastOfBody, true);
-  assert.equal(info.href, ORIGIN + ROUTE);
-  await page.close();
+// The declarations of PILL_STYLE as the browser reads them.
+const pillDeclarations = (page) =>
+  page.evaluate((text) => {
+    const probe = document.createElement('a');
+    probe.style.cssText = text;
+    return probe.style.cssText;
+  }, PILL_STYLE);
+
+// Where the link is drawn and how it looks, with the window's size.
+const pillLook = (page) =>
+  page.evaluate(() => {
+    const link = document.getElementById('vorn-desktop-server');
+    const box = link.getBoundingClientRect();
+    const style = getComputedStyle(link);
+    return {
+      position: style.position,
+      fromRight: window.innerWidth - box.right,
+      fromBottom: window.innerHeight - box.bottom,
+      zIndex: style.zIndex,
+      border: style.border,
+      borderRadius: style.borderRadius,
+      padding: style.padding,
+      color: style.color,
+      background: style.backgroundColor,
+      font: [style.fontWeight, style.fontSize],
+      textDecoration: style.textDecorationLine,
+    };
+  });
+
+const PILL_LOOK = {
+  position: 'fixed',
+  fromRight: 12,
+  fromBottom: 12,
+  zIndex: '2000',
+  border: '1px solid rgb(203, 208, 221)',
+  borderRadius: '20px',
+  padding: '6px 12px',
+  color: 'rgb(11, 37, 69)',
+  background: 'rgb(255, 255, 255)',
+  font: ['600', '12px'],
+  textDecoration: 'none',
+};
+
+test('without a menu panel the link is the fixed pill at the end of the body, also under a strict style policy', async () => {
+  const cases = [
+    { name: 'no policy', headers: {} },
+    { name: "style-src 'self'", headers: { 'content-security-policy': "style-src 'self'" } },
+    { name: "default-src 'self'", headers: { 'content-security-policy': "default-src 'self'" } },
+  ];
+  for (const { name, headers } of cases) {
+    const { page, errors } = await openPage('<body><main id="m">Connexion</main><footer id="f"></footer></body>', { headers });
+    const info = await linkInfo(page);
+    assert.equal(info.count, 1, name);
+    assert.equal(info.styleObject, await pillDeclarations(page), name);
+    assert.equal(info.isLastOfBody, true, name);
+    assert.equal(info.href, ORIGIN + ROUTE, name);
+    assert.deepEqual(await pillLook(page), PILL_LOOK, name);
+    assert.deepEqual(errors, [], name);
+    await page.close();
+  }
 });
 
 test('a document that already holds the id gets nothing more', async () => {
@@ -109,7 +167,7 @@ test('run after the document has loaded, the link is added at once', async () =>
   await page.evaluate(toolbar);
   const info = await linkInfo(page);
   assert.equal(info.count, 1);
-  assert.equal(info.style, PILL_STYLE);
+  assert.equal(info.styleObject, await pillDeclarations(page));
   await page.close();
 });
 
