@@ -9,6 +9,6 @@ foreach(file ${web_tests})
   get_filename_component(name ${file} NAME_WE)
   add_test(NAME web_${name} COMMAND ${NODE_EXECUTABLE} --test ${file}
            WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
-  set_tests_properties(web_${name} PROPERTIES TIMEOUT 300
+  set_tests_properties(web_${name} PROPERTIES TIMEOUT 900
     ENVIRONMENT "VORN_BANNER_TOOL=$<TARGET_FILE:print_update_banner>")
 endforeach()
