@@ -1,8 +1,9 @@
 // The update checks and the installation through the real binary, built for
 // a key pair of the tests' own, against a local HTTPS update server: the
-// banner of a newer version, its button's download, signature check and
-// written package, the failure banner with this system's refusal to start an
-// installer, and the manual check of the menu bar, which reports every outcome.
+// banner of a newer version, its button's download (written into a private
+// folder as it arrives), signature check, the failure banner with this
+// system's refusal to start an installer and the package's removal, and the
+// manual check of the menu bar, which reports every outcome.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -48,12 +49,12 @@ after(async () => {
 
 // Publishes a package signed by `key` and answers the check with it.
 let published = 0;
-async function publishUpdate({ key, version = '1.2.0', notes = 'Corrections de l’agenda.' }) {
+async function publishUpdate({ key, version = '1.2.0', notes = 'Corrections de l’agenda.', size = 4096, holdAfter }) {
   const name = `/packages/setup-${++published}.exe`;
-  const bytes = Buffer.concat([Buffer.from('MZ'), Buffer.alloc(4096, 0x90), Buffer.from(name)]);
+  const bytes = Buffer.concat([Buffer.from('MZ'), Buffer.alloc(size, 0x90), Buffer.from(name)]);
   const file = path.join(workDir, `package-${published}`);
   await writeFile(file, bytes);
-  updates.publish(name, bytes);
+  updates.publish(name, bytes, { holdAfter });
   updates.answerCheck({
     status: 200,
     json: {
@@ -94,20 +95,26 @@ function waitForBanner(page, text, timeout = CHECK_WAIT) {
   }, { timeout, what: `the banner "${text}"` });
 }
 
-// The packages written under the application's temporary folder.
-async function writtenPackages(app) {
+// The package folders made under the application's temporary folder.
+async function packageFolders(app) {
   const tmp = path.join(app.root, 'tmp');
+  return (await readdir(tmp)).filter((dir) => dir.startsWith('vorn-agenda-update-')).map((dir) => path.join(tmp, dir));
+}
+
+// The files written in the package folders.
+async function writtenPackages(app) {
   const found = [];
-  for (const dir of await readdir(tmp)) {
-    if (!dir.startsWith('vorn-agenda-update-')) continue;
-    for (const file of await readdir(path.join(tmp, dir))) found.push(path.join(tmp, dir, file));
+  for (const dir of await packageFolders(app)) {
+    for (const file of await readdir(dir)) found.push(path.join(dir, file));
   }
   return found;
 }
 
-test('a newer version is offered; its button downloads, verifies and writes the package, and the refused start is reported once', async (t) => {
+test('a newer version is offered; its button writes the package as it arrives, verifies it, reports the refused start once and removes the package', async (t) => {
   updates.requests.length = 0;
-  const { name, bytes } = await publishUpdate({ key: releaseKey });
+  // The server sends half of the package, then waits.
+  const half = 128 * 1024;
+  const { name, bytes } = await publishUpdate({ key: releaseKey, size: 2 * half, holdAfter: half });
   await withApp(t, async (app, local) => {
     const offered = await waitForBanner(
       local,
@@ -123,17 +130,28 @@ test('a newer version is offered; its button downloads, verifies and writes the 
     assert.doesNotMatch(checkRequest.headers['user-agent'], /VORN-Agenda-Desktop/);
 
     await local.evaluate(`document.querySelector('#vorn-update-banner button:last-child').click()`);
+    // What has arrived is already in the package's private folder, not yet
+    // under an installer's name.
+    const partial = await waitFor(async () => {
+      const [file, ...more] = await writtenPackages(app);
+      const content = file ? await readFile(file) : null;
+      return content && content.length >= half / 2 ? { file, content, more } : undefined;
+    }, { what: 'the first half of the package written' });
+    assert.deepEqual(partial.more, []);
+    assert.notEqual(path.extname(partial.file), '.exe');
+    assert.ok(partial.content.length <= half);
+    assert.deepEqual(partial.content, bytes.subarray(0, partial.content.length));
+    assert.equal(await banner(local).then((shown) => shown?.text), PROGRESS_TEXT);
+    assert.ok(updates.release(name));
+
     const failed = await waitForBanner(local, failureText('starting an installer is not supported on this system'));
     assert.equal(failed.title, 'VORN Agenda');
     assert.deepEqual(failed.buttons, [{ label: 'Fermer', disabled: false }]);
-
     const downloads = updates.served(name);
     assert.equal(downloads.length, 1);
     assert.equal(downloads[0].headers.accept, 'application/octet-stream');
-    const written = await writtenPackages(app);
-    assert.equal(written.length, 1);
-    assert.equal(path.extname(written[0]), '.exe');
-    assert.deepEqual(await readFile(written[0]), bytes);
+    // No installer started: the package and its folder are gone.
+    assert.deepEqual(await packageFolders(app), []);
 
     // A second request of the installation finds nothing pending.
     await local.evaluate(`location.href = '/__vorn_update__/install'`);
@@ -141,12 +159,12 @@ test('a newer version is offered; its button downloads, verifies and writes the 
     assert.equal(updates.served(name).length, 1);
     assert.equal((await banner(local))?.text, failureText('starting an installer is not supported on this system'));
     assert.equal(await local.evaluate('location.href'), LOCAL_SCREEN_URL);
-    assert.equal((await writtenPackages(app)).length, 1);
+    assert.deepEqual(await packageFolders(app), []);
     assert.equal(app.exit, null);
   });
 });
 
-test('a package signed with another key is refused before anything is written', async (t) => {
+test('a package signed with another key is refused and nothing of it is kept', async (t) => {
   updates.requests.length = 0;
   const { name } = await publishUpdate({ key: otherKey, version: '1.3.0', notes: '' });
   await withApp(t, async (app, local) => {
@@ -159,7 +177,7 @@ test('a package signed with another key is refused before anything is written', 
     assert.match(failed.text, /^La mise à jour n'a pas pu être installée : the package was signed with another key/);
     assert.match(failed.text, /\nL'application actuelle reste en place\.$/);
     assert.equal(updates.served(name).length, 1);
-    assert.deepEqual(await writtenPackages(app), []);
+    assert.deepEqual(await packageFolders(app), []);
   });
 });
 

@@ -35,6 +35,8 @@ std::optional<std::string> decode_base64(std::string_view text) {
 
 // The file's lines, each without its line feed (and a carriage return
 // before it); a final line feed ends the last line rather than adding one.
+// Empty lines after the last line are dropped: a file published with an
+// extra line feed holds nothing wrong.
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -45,6 +47,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
 }
 

@@ -30,7 +30,7 @@ core::Result<std::optional<UpdateRecord>> run_update_check(const UpdateChecker& 
                               .accept = "application/json",
                               .headers = {},
                               .time_limit = checker.time_limit,
-                              .max_body_bytes = MAX_UPDATE_ANSWER_BYTES,
+                              .body_limit = BodyLimit{MAX_UPDATE_ANSWER_BYTES, "the update answer"},
                               .low_speed = std::nullopt};
     core::Result<UpdateHttpAnswer> answer = update_http_get(request);
     if (!answer) return core::fail(answer.error());

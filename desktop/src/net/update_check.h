@@ -35,9 +35,10 @@ core::Result<UpdateChecker> make_update_checker(const core::Url& endpoint, std::
                                                 std::chrono::milliseconds time_limit, InstallSettings install);
 
 // One GET of the endpoint with its placeholders filled in ("Accept:
-// application/json", the checker's time limit, a body of at most
-// MAX_UPDATE_ANSWER_BYTES). A transport failure, a
-// status outside 200-299 (ERR_NO_VALID_RELEASE) or an unreadable answer
+// application/json", the checker's time limit). A transport failure, a
+// status outside 200-299 (ERR_NO_VALID_RELEASE, whatever its body), a
+// successful answer larger than MAX_UPDATE_ANSWER_BYTES ("the update answer
+// is larger than the limit of 1048576 bytes") or an unreadable answer
 // fails; 204, and a version that is not greater than the current one, mean
 // no update (nullopt); a newer version gives its record, with the download
 // of the first platform key found.

@@ -23,20 +23,87 @@ struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-struct Receiver {
-    std::string body;
-    std::optional<std::uint64_t> limit;
-    bool over_limit = false;
+bool is_success(long status) { return status >= 200 && status <= 299; }
+
+// One exchange as it arrives: the status and announced length of the answer
+// whose headers are being read, then its body.
+struct Exchange {
+    const BodySink* sink = nullptr;
+    std::optional<BodyLimit> limit;
+    long status = 0;
+    std::optional<std::uint64_t> announced;
+    std::uint64_t received = 0;
+    enum class Stop { None, NotSuccess, OverLimit, SinkFailed } stop = Stop::None;
+    std::string sink_error;
 };
 
-std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* receiver = static_cast<Receiver*>(user);
-    const std::size_t length = size * count;
-    if (receiver->limit && receiver->body.size() + length > *receiver->limit) {
-        receiver->over_limit = true;
-        return 0;  // ends the transfer
+std::optional<std::uint64_t> whole_number(std::string_view text) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    receiver->body.append(data, length);
+    return value;
+}
+
+// Each header line of each answer (interim answers and followed
+// redirections included), then an empty line. At the end of a final
+// answer's headers: any status but a success ends the exchange before its
+// body, and so does a success whose announced length is above the limit.
+std::size_t receive_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* exchange = static_cast<Exchange*>(user);
+    const std::size_t length = size * count;
+    const std::string_view line = core::trim_white_space(std::string_view(data, length));
+    if (line.starts_with("HTTP/")) {
+        // "HTTP/1.1 404 Not Found", "HTTP/2 200"
+        const std::size_t space = line.find(' ');
+        const std::optional<std::uint64_t> code =
+            space == std::string_view::npos ? std::nullopt : whole_number(line.substr(space + 1, 3));
+        exchange->status = code ? static_cast<long>(*code) : 0;
+        exchange->announced.reset();
+        return length;
+    }
+    if (!line.empty()) {
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos &&
+            core::equals_ascii_ignoring_case(core::trim_white_space(line.substr(0, colon)), "Content-Length")) {
+            exchange->announced = whole_number(core::trim_white_space(line.substr(colon + 1)));
+        }
+        return length;
+    }
+    // An interim answer, or a redirection that may be followed: the next
+    // answer decides.
+    if (exchange->status < 200 || (exchange->status >= 300 && exchange->status <= 399)) return length;
+    if (!is_success(exchange->status)) {
+        exchange->stop = Exchange::Stop::NotSuccess;
+        return 0;
+    }
+    if (exchange->limit && exchange->announced && *exchange->announced > exchange->limit->bytes) {
+        exchange->stop = Exchange::Stop::OverLimit;
+        return 0;
+    }
+    return length;
+}
+
+std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* exchange = static_cast<Exchange*>(user);
+    const std::size_t length = size * count;
+    // The body of a redirection that was not followed.
+    if (!is_success(exchange->status)) {
+        exchange->stop = Exchange::Stop::NotSuccess;
+        return 0;
+    }
+    if (exchange->limit && exchange->received + length > exchange->limit->bytes) {
+        exchange->stop = Exchange::Stop::OverLimit;
+        return 0;
+    }
+    exchange->received += length;
+    if (core::Status taken = (*exchange->sink)(std::string_view(data, length)); !taken) {
+        exchange->stop = Exchange::Stop::SinkFailed;
+        exchange->sink_error = taken.error();
+        return 0;
+    }
     return length;
 }
 
@@ -48,13 +115,13 @@ CURLcode use_system_store(CURL*, void* ssl_context, void*) {
 }
 #endif
 
-std::string size_limit_text(std::uint64_t limit) {
-    return "the download is larger than the limit of " + std::to_string(limit) + " bytes";
+std::string size_limit_text(const BodyLimit& limit) {
+    return std::string(limit.what) + " is larger than the limit of " + std::to_string(limit.bytes) + " bytes";
 }
 
 }  // namespace
 
-core::Result<UpdateHttpAnswer> update_http_get(const UpdateHttpRequest& request) {
+core::Result<long> update_http_get(const UpdateHttpRequest& request, const BodySink& sink) {
     const std::string url = request.url.href();
     if (request.url.scheme() != "https") return core::fail("the update client only uses https, not `" + url + "`");
 
@@ -81,8 +148,9 @@ core::Result<UpdateHttpAnswer> update_http_get(const UpdateHttpRequest& request)
         return core::fail("the HTTP client could not be started");
     }
 
-    Receiver receiver;
-    receiver.limit = request.max_body_bytes;
+    Exchange exchange;
+    exchange.sink = &sink;
+    exchange.limit = request.body_limit;
     char error_text[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -110,13 +178,14 @@ core::Result<UpdateHttpAnswer> update_http_get(const UpdateHttpRequest& request)
     curl_easy_setopt(handle, CURLOPT_USERAGENT, std::string(UPDATE_USER_AGENT).c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &receiver);
+    // A proxy's answer to CONNECT is the proxy's, not the server's.
+    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receive_header);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive_body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
     if (request.time_limit) curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit->count()));
-    if (request.max_body_bytes) {
-        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.max_body_bytes));
-    }
     if (request.low_speed) {
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.low_speed->bytes_per_second));
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.low_speed->duration.count()));
@@ -126,16 +195,29 @@ core::Result<UpdateHttpAnswer> update_http_get(const UpdateHttpRequest& request)
     // queue: nothing that another user of OpenSSL left there may take their place.
     ERR_clear_error();
     const CURLcode code = curl_easy_perform(handle);
-    if (request.max_body_bytes && (receiver.over_limit || code == CURLE_FILESIZE_EXCEEDED)) {
-        return core::fail(size_limit_text(*request.max_body_bytes));
+    switch (exchange.stop) {
+        case Exchange::Stop::NotSuccess: return exchange.status;
+        case Exchange::Stop::OverLimit: return core::fail(size_limit_text(*exchange.limit));
+        case Exchange::Stop::SinkFailed: return core::fail(exchange.sink_error);
+        case Exchange::Stop::None: break;
     }
     if (code != CURLE_OK) {
         const std::string detail = error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(code);
         return core::fail("error sending request for url (" + url + "): " + detail);
     }
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+core::Result<UpdateHttpAnswer> update_http_get(const UpdateHttpRequest& request) {
     UpdateHttpAnswer answer;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
-    answer.body = std::move(receiver.body);
+    core::Result<long> status = update_http_get(request, [&answer](std::string_view piece) {
+        answer.body.append(piece);
+        return core::ok();
+    });
+    if (!status) return core::fail(status.error());
+    answer.status = *status;
     return answer;
 }
 

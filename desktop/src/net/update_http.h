@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,23 +26,40 @@ struct LowSpeedLimit {
     std::chrono::seconds duration{0};
 };
 
+// The largest body of a success that is read, and what the body is called
+// in the failure: "<what> is larger than the limit of <bytes> bytes".
+struct BodyLimit {
+    std::uint64_t bytes = 0;
+    std::string_view what;
+};
+
 struct UpdateHttpRequest {
     core::Url url;
     // Sent as "Accept" unless `headers` hold an Accept header of their own.
     std::string accept;
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::chrono::milliseconds> time_limit;  // the whole exchange, body included
-    std::optional<std::uint64_t> max_body_bytes;
+    std::optional<BodyLimit> body_limit;
     std::optional<LowSpeedLimit> low_speed;
 };
 
+// Takes the body of a success piece by piece as it arrives; a failure ends
+// the transfer, and the exchange fails with its description.
+using BodySink = std::function<core::Status(std::string_view piece)>;
+
+// One GET. The status is read before the body: the body of a success
+// (200-299) goes to `sink`, within the request's limit (an announced length
+// above it fails before any of it is read); the exchange ends at the headers
+// of any other final status, whose body is never read. Answers the status,
+// or an English description of the transport failure.
+core::Result<long> update_http_get(const UpdateHttpRequest& request, const BodySink& sink);
+
 struct UpdateHttpAnswer {
     long status = 0;
-    std::string body;
+    std::string body;  // the body of a success; empty for any other status
 };
 
-// One GET, the whole body read into memory. Fails with an English
-// description of the transport failure; any status is an answer.
+// update_http_get with the body of a success gathered in memory.
 core::Result<UpdateHttpAnswer> update_http_get(const UpdateHttpRequest& request);
 
 // "404 Not Found": the code and its standard reason phrase (the code alone

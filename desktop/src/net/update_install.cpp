@@ -1,58 +1,100 @@
 #include "net/update_install.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "net/minisign_format.h"
 #include "net/minisign_verify.h"
 #include "net/update_http.h"
-#include "net/update_installer.h"
 #include "net/update_package.h"
 
 namespace vorn::net {
 
-core::Result<std::string> download_package(const UpdateRecord& record, const DownloadBounds& bounds) {
-    UpdateHttpRequest request{
+namespace {
+
+// The longest signature of a package kind (the compound-file header).
+constexpr std::size_t HEAD_BYTES = 8;
+
+core::Failure write_failure() { return core::fail("the update package could not be written"); }
+
+// What the checks need of a downloaded package, the file aside.
+struct Received {
+    std::string head;  // its first bytes
+    MinisignDigest digest{};
+};
+
+core::Result<Received> download_package(const UpdateRecord& record, const DownloadBounds& bounds,
+                                        const std::filesystem::path& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return write_failure();
+    Received received;
+    MinisignHasher hasher;
+    const UpdateHttpRequest request{
         .url = record.download_url,
         .accept = "application/octet-stream",
         .headers = record.download_headers,
         .time_limit = record.download_time_limit,
-        .max_body_bytes = bounds.max_bytes,
+        .body_limit = BodyLimit{bounds.max_bytes, "the download"},
         .low_speed = LowSpeedLimit{bounds.min_bytes_per_second, bounds.stall_duration},
     };
-    core::Result<UpdateHttpAnswer> answer = update_http_get(request);
-    if (!answer) return core::fail(answer.error());
-    if (answer->status < 200 || answer->status > 299) {
-        return core::fail("Download request failed with status: " + status_with_reason(answer->status));
+    core::Result<long> status = update_http_get(request, [&](std::string_view piece) -> core::Status {
+        if (received.head.size() < HEAD_BYTES) received.head += piece.substr(0, HEAD_BYTES - received.head.size());
+        hasher.update(piece);
+        if (!out.write(piece.data(), static_cast<std::streamsize>(piece.size()))) return write_failure();
+        return core::ok();
+    });
+    if (!status) return core::fail(status.error());
+    if (*status < 200 || *status > 299) {
+        return core::fail("Download request failed with status: " + status_with_reason(*status));
     }
-    return std::move(answer->body);
+    out.close();
+    if (!out) return write_failure();
+    received.digest = hasher.finish();
+    return received;
 }
 
-core::Failure install_package(const UpdateRecord& record, std::string_view package, std::string_view public_key) {
+// A legacy signature covers the package itself: the written file, read back.
+core::Result<std::string> verify_package(const Received& received, const std::filesystem::path& file,
+                                         const MinisignSignature& signature, const MinisignPublicKey& key) {
+    if (signature.prehashed) return verify_minisign_digest(received.digest, signature, key);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return core::fail("the update package could not be read back");
+    std::string package((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return core::fail("the update package could not be read back");
+    return verify_minisign(package, signature, key);
+}
+
+}  // namespace
+
+core::Status download_and_install(const UpdateRecord& record, std::string_view public_key,
+                                  const DownloadBounds& bounds, const InstallerStart& start) {
+    core::Result<PackageFolder> folder = PackageFolder::create();
+    if (!folder) return core::fail(folder.error());
+    const std::filesystem::path file = folder->download_file();
+    core::Result<Received> received = download_package(record, bounds, file);
+    if (!received) return core::fail(received.error());
+
     core::Result<MinisignPublicKey> key = read_minisign_public_key(public_key);
     if (!key) return core::fail(key.error());
     core::Result<MinisignSignature> signature = read_minisign_signature(record.signature);
     if (!signature) return core::fail(signature.error());
-    core::Result<std::string> trusted_comment = verify_minisign(package, *signature, *key);
+    core::Result<std::string> trusted_comment = verify_package(*received, file, *signature, *key);
     if (!trusted_comment) return core::fail(trusted_comment.error());
     if (core::Status version = check_signed_version(*trusted_comment, record.announced_version); !version) {
         return core::fail(version.error());
     }
-    core::Result<PackageKind> kind = package_kind(package);
+    core::Result<PackageKind> kind = package_kind(received->head);
     if (!kind) return core::fail(kind.error());
-    core::Result<std::filesystem::path> written = write_package(package, *kind);
-    if (!written) return core::fail(written.error());
 
-    const InstallerCommand command = installer_command(*written, *kind, record.install);
-    // Where the start is known to fail, the application is left as it runs.
-    if (INSTALLER_START_SUPPORTED && record.install.on_before_exit) record.install.on_before_exit();
-    return start_installer(command);
-}
-
-core::Failure download_and_install(const UpdateRecord& record, std::string_view public_key,
-                                   const DownloadBounds& bounds) {
-    core::Result<std::string> package = download_package(record, bounds);
+    core::Result<std::filesystem::path> package = folder->name_package(*kind);
     if (!package) return core::fail(package.error());
-    return install_package(record, *package, public_key);
+    if (core::Status started = start(installer_command(*package, *kind, record.install)); !started) {
+        return core::fail(started.error());
+    }
+    folder->keep();
+    return core::ok();
 }
 
 }  // namespace vorn::net

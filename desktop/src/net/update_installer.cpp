@@ -8,7 +8,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
-#include <cstdio>
 #include <system_error>
 #endif
 
@@ -82,16 +81,13 @@ InstallerCommand installer_command(const std::filesystem::path& package, Package
     return msi_installer_command(package, settings, std::move(system_root));
 }
 
-core::Failure start_installer(const InstallerCommand& command) {
+core::Status start_installer(const InstallerCommand& command) {
 #ifdef _WIN32
     const std::optional<std::wstring> program = core::widen_utf8(command.program);
     const std::optional<std::wstring> parameters = core::widen_utf8(command.parameters);
     if (!program || !parameters) return core::fail(std::system_category().message(ERROR_NO_UNICODE_TRANSLATION));
     HINSTANCE started = ShellExecuteW(nullptr, L"open", program->c_str(), parameters->c_str(), nullptr, SW_SHOW);
-    if (reinterpret_cast<INT_PTR>(started) > 32) {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
+    if (reinterpret_cast<INT_PTR>(started) > 32) return core::ok();
     return core::fail(std::system_category().message(static_cast<int>(GetLastError())));
 #else
     (void)command;

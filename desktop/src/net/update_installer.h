@@ -15,12 +15,6 @@ namespace vorn::net {
 
 inline constexpr std::string_view ERR_INSTALLER_UNSUPPORTED = "starting an installer is not supported on this system";
 
-#ifdef _WIN32
-inline constexpr bool INSTALLER_START_SUPPORTED = true;
-#else
-inline constexpr bool INSTALLER_START_SUPPORTED = false;
-#endif
-
 struct InstallerCommand {
     std::string program;     // UTF-8 path
     std::string parameters;  // arguments separated by single spaces
@@ -48,10 +42,10 @@ InstallerCommand installer_command(const std::filesystem::path& package, Package
                                    const InstallSettings& settings);
 
 // Starts the command through the system shell's "open" verb with a shown
-// window. When the system reports the start, the process ends at once with
-// status 0 (the installer replaces and relaunches the application).
-// Otherwise answers the system's description; where the system has no such
-// shell, ERR_INSTALLER_UNSUPPORTED.
-core::Failure start_installer(const InstallerCommand& command);
+// window. Answers ok when the system reports the start (the installer then
+// waits for the application to end, replaces and relaunches it); otherwise
+// the system's description; where the system has no such shell,
+// ERR_INSTALLER_UNSUPPORTED.
+core::Status start_installer(const InstallerCommand& command);
 
 }  // namespace vorn::net

@@ -1,6 +1,5 @@
 #include "net/update_package.h"
 
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -22,6 +21,7 @@ constexpr std::string_view EXE_MAGIC = "MZ";
 constexpr std::string_view COMPOUND_FILE_MAGIC = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr std::string_view PACKAGE_STEM = "vorn-agenda-update";
 constexpr std::string_view DIRECTORY_PREFIX = "vorn-agenda-update-";
+constexpr std::string_view DOWNLOAD_EXTENSION = ".download";
 
 core::Failure write_failure(const std::string& what) { return core::fail("the update package could not be written: " + what); }
 
@@ -75,14 +75,31 @@ core::Status check_signed_version(std::string_view trusted_comment, std::string_
     }
 }
 
-core::Result<std::filesystem::path> write_package(std::string_view package, PackageKind kind) {
+core::Result<PackageFolder> PackageFolder::create() {
     core::Result<std::filesystem::path> dir = make_private_directory();
     if (!dir) return core::fail(dir.error());
-    const std::filesystem::path file = *dir / (std::string(PACKAGE_STEM) + std::string(package_extension(kind)));
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(package.data(), static_cast<std::streamsize>(package.size()));
-    out.close();
-    if (!out) return write_failure(file.string());
+    return PackageFolder(std::move(*dir));
+}
+
+PackageFolder::PackageFolder(PackageFolder&& other) noexcept : directory_(std::move(other.directory_)) {
+    other.directory_.clear();
+}
+
+PackageFolder::~PackageFolder() {
+    if (directory_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+std::filesystem::path PackageFolder::download_file() const {
+    return directory_ / (std::string(PACKAGE_STEM) + std::string(DOWNLOAD_EXTENSION));
+}
+
+core::Result<std::filesystem::path> PackageFolder::name_package(PackageKind kind) const {
+    const std::filesystem::path file = directory_ / (std::string(PACKAGE_STEM) + std::string(package_extension(kind)));
+    std::error_code error;
+    std::filesystem::rename(download_file(), file, error);
+    if (error) return write_failure(error.message());
     return file;
 }
 

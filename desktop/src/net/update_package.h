@@ -1,9 +1,10 @@
 #pragma once
-// A verified update package: the version its signature names, its kind from
-// its first bytes, and its place in a new temporary directory.
+// An update package: the version its signature names, its kind from its
+// first bytes, and its private folder in the temporary directory.
 
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "core/result.h"
 
@@ -28,9 +29,28 @@ std::string_view package_extension(PackageKind kind);
 // accepted.
 core::Status check_signed_version(std::string_view trusted_comment, std::string_view announced_version);
 
-// Writes the package to a new directory, private to the user, in the
-// system's temporary folder, under a name with the kind's extension.
-// Answers the file's path.
-core::Result<std::filesystem::path> write_package(std::string_view package, PackageKind kind);
+// A new directory, private to the user, in the system's temporary folder,
+// that the package is written into as it arrives. Unless kept, the
+// directory goes with everything in it when the folder object goes.
+class PackageFolder {
+public:
+    static core::Result<PackageFolder> create();
+    PackageFolder(PackageFolder&& other) noexcept;
+    PackageFolder& operator=(PackageFolder&&) = delete;
+    ~PackageFolder();
+
+    const std::filesystem::path& directory() const { return directory_; }
+    // Where the download is written: a name of no installer kind.
+    std::filesystem::path download_file() const;
+    // Gives the verified download the name with its kind's extension;
+    // answers the new path.
+    core::Result<std::filesystem::path> name_package(PackageKind kind) const;
+    // Leaves the directory in place (an installer runs from it).
+    void keep() { directory_.clear(); }
+
+private:
+    explicit PackageFolder(std::filesystem::path directory) : directory_(std::move(directory)) {}
+    std::filesystem::path directory_;
+};
 
 }  // namespace vorn::net

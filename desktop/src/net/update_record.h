@@ -2,7 +2,6 @@
 // The update facility's description of one available update.
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,8 +19,6 @@ struct InstallSettings {
     bool relaunch = true;
     // The application's own command-line arguments after its program name.
     std::vector<std::string> program_args;
-    // Runs before the installer starts (the application's exit clean-up).
-    std::function<void()> on_before_exit;
 };
 
 struct UpdateRecord {

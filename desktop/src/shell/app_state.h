@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "context/app_context.h"
 #include "core/poison_lock.h"
 #include "core/result.h"
 #include "core/url.h"
@@ -31,6 +32,9 @@ struct AppState {
     core::PoisonableMutex<std::map<std::string, std::string>> downloads;
     // What the server test commands run; unit tests put a stand-in here.
     ServerProbe probe = net::run_probe;
+    // The built-in public server that the update check asks (empty or white
+    // space: none, the active server is asked); unit tests put their own here.
+    std::string open_server{context::OPEN_SERVER};
 };
 
 // A copy of the live settings; the defaults when the mutex is poisoned.

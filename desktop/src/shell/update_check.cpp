@@ -24,8 +24,9 @@ constexpr std::string_view ERR_FACILITY_MISSING = "the update facility is not av
 std::string up_to_date_text() { return std::string(context::PRODUCT_NAME) + " est à jour."; }
 
 // How the installation will start the installer: the launch's arguments
-// for the relaunched application. The application has no exit clean-up of
-// its own: every settings change is already written.
+// for the relaunched application. The application's exit clean-up (pages
+// and web profile closed) is its normal exit, which the installation asks
+// for once the installer has started.
 net::InstallSettings install_settings(const fw::UpdateFacility& facility) {
     net::InstallSettings settings;
     settings.program_args = facility.program_args;
@@ -80,11 +81,13 @@ void check_for_update(fw::App& app, bool manual) {
     };
 
     // Without a public server built in, the active server is asked.
+    std::string open_server(context::OPEN_SERVER);
     Settings settings;
-    if (core::trim_white_space(context::OPEN_SERVER).empty()) {
-        if (auto state = app.state<AppState>()) settings = settings_snapshot(*state);
+    if (const std::shared_ptr<AppState> state = app.state<AppState>()) {
+        open_server = state->open_server;
+        if (core::trim_white_space(open_server).empty()) settings = settings_snapshot(*state);
     }
-    core::Result<core::Url> endpoint = update_endpoint_for(context::OPEN_SERVER, settings);
+    core::Result<core::Url> endpoint = update_endpoint_for(open_server, settings);
     if (!endpoint) return report(endpoint.error());
 
     const std::shared_ptr<fw::UpdateFacility> facility = app.state<fw::UpdateFacility>();

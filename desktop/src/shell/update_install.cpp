@@ -22,7 +22,7 @@ void start_install(fw::App& app) {
     app.spawn([handle] { install_update(*handle); });
 }
 
-void install_update(fw::App& app) {
+void install_update(fw::App& app, const net::InstallerStart& start) {
     const std::shared_ptr<net::Pending> pending = app.state<net::Pending>();
     if (!pending) return;
     std::optional<net::UpdateRecord> record = pending->take();
@@ -31,10 +31,13 @@ void install_update(fw::App& app) {
 
     show_update_banner(app, found_update_title(), INSTALL_PROGRESS_TEXT, std::nullopt);
     const std::shared_ptr<fw::UpdateFacility> facility = app.state<fw::UpdateFacility>();
-    // Returns only on failure: a started installer ends the process.
-    const core::Failure failure = facility ? net::download_and_install(*record, facility->public_key)
-                                           : core::fail("the update facility is not available");
-    show_update_banner(app, std::string(context::PRODUCT_NAME), install_failure_text(failure.message), std::nullopt);
+    const core::Status installed = facility ? net::download_and_install(*record, facility->public_key, {}, start)
+                                            : core::fail("the update facility is not available");
+    // The installer has started and waits for this process: the application
+    // ends through its normal exit on the event loop, which closes the pages
+    // and the web profile (what the engine still holds is written), status 0.
+    if (installed) return app.quit();
+    show_update_banner(app, std::string(context::PRODUCT_NAME), install_failure_text(installed.error()), std::nullopt);
 }
 
 }  // namespace vorn::shell

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/app.h"
+#include "net/update_install.h"
 
 namespace vorn::shell {
 
@@ -20,8 +21,10 @@ std::string install_failure_text(std::string_view description);
 void start_install(fw::App& app);
 
 // Takes the record out of Pending (nothing to do when it is empty), shows
-// the progress banner, downloads, verifies and installs it; a failure shows
-// the failure banner and the record is not put back.
-void install_update(fw::App& app);
+// the progress banner, downloads and verifies it and has `start` start its
+// installer. Once the installer has started, the application quits (its
+// normal exit, status 0); a failure, the start's included, shows the
+// failure banner and the record is not put back.
+void install_update(fw::App& app, const net::InstallerStart& start = net::start_installer);
 
 }  // namespace vorn::shell

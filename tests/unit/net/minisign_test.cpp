@@ -140,6 +140,10 @@ TEST_F(MinisignTest, MalformedSignatureFiles) {
         {"empty", "", "the signature is not valid base64"},
         {"three lines", base64(first_line + signature_line + comment_line), "the signature file must have four lines"},
         {"five lines", base64(good + "extra\n"), "the signature file must have four lines"},
+        {"a line after an empty line", base64(good + "\nextra\n"), "the signature file must have four lines"},
+        {"a blank line that is not empty", base64(good + " \n"), "the signature file must have four lines"},
+        {"an empty line inside", base64(first_line + "\n" + signature_line + comment_line + global_line),
+         "the signature file must have four lines"},
         {"no untrusted comment", base64("comment: x\n" + signature_line + comment_line + global_line),
          "the signature file does not begin with an untrusted comment"},
         {"a short signature line", base64(first_line + "RUQ=\n" + comment_line + global_line),
@@ -164,6 +168,17 @@ TEST_F(MinisignTest, MalformedSignatureFiles) {
     EXPECT_TRUE(read_minisign_signature(base64(good.substr(0, good.size() - 1))).ok());
 }
 
+TEST_F(MinisignTest, EmptyLinesAfterTheLastLineAreAccepted) {
+    const std::string signature = unbase64(release.sign(package_file, "version:1.2.0"));
+    const std::string key = unbase64(release.public_key());
+    for (const char* tail : {"\n", "\n\n", "\r\n", "\r\n\r\n\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(tail)));
+        const core::Result<std::string> checked = check(package, base64(signature + tail), base64(key + tail));
+        ASSERT_TRUE(checked.ok()) << checked.error();
+        EXPECT_EQ(*checked, "version:1.2.0");
+    }
+}
+
 TEST_F(MinisignTest, MalformedKeys) {
     const std::string file = unbase64(release.public_key());
     const std::string comment = file.substr(0, file.find('\n') + 1);
@@ -179,6 +194,8 @@ TEST_F(MinisignTest, MalformedKeys) {
         {"no comment prefix", base64("minisign public key\n" + key_line), "the update public key is not a minisign public key"},
         {"a signature line as key", base64(comment + "RUQ=\n"), "the update public key is not a minisign public key"},
         {"three lines", base64(file + "x\n"), "the update public key is not a minisign public key"},
+        {"a line after an empty line", base64(file + "\nx\n"), "the update public key is not a minisign public key"},
+        {"an empty line inside", base64(comment + "\n" + key_line), "the update public key is not a minisign public key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

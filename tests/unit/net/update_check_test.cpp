@@ -35,6 +35,14 @@ protected:
         return run_update_check(*checker);
     }
 
+    // A 500 whose headers announce `length` bytes, none of them sent.
+    static HttpResponse failure_announcing(std::size_t length) {
+        HttpResponse response = http_response(500, "Internal Server Error", "");
+        response.content_length = length;
+        response.stall = true;
+        return response;
+    }
+
     static HttpResponse json(const std::string& body) {
         return http_response(200, "OK", body, {{"Content-Type", "application/json"}});
     }
@@ -112,6 +120,8 @@ TEST_F(UpdateCheckTest, FailuresOfTheExchange) {
     const Case cases[] = {
         {"404", http_response(404, "Not Found", "{}"), "Could not fetch a valid release JSON from the remote"},
         {"500", http_response(500, "Internal Server Error", ""), "Could not fetch a valid release JSON from the remote"},
+        {"500 announcing a body above the limit", failure_announcing(5000000),
+         "Could not fetch a valid release JSON from the remote"},
         {"a redirection that is not followed", http_response(304, "Not Modified", ""),
          "Could not fetch a valid release JSON from the remote"},
         {"no signature, not newer", json(R"({"version":"1.0.0","url":"https://u.example/a"})"),
@@ -144,7 +154,7 @@ TEST_F(UpdateCheckTest, AnAnswerLongerThanItsLimitFails) {
 
     const auto over = check(answer_of(MAX_UPDATE_ANSWER_BYTES + 1));
     ASSERT_FALSE(over.ok());
-    EXPECT_EQ(over.error(), "the download is larger than the limit of 1048576 bytes");
+    EXPECT_EQ(over.error(), "the update answer is larger than the limit of 1048576 bytes");
 }
 
 TEST_F(UpdateCheckTest, NotNewerNeedsNoPlatformOfOurs) {

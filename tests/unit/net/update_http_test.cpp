@@ -45,6 +45,14 @@ protected:
             return response;
         }
         if (request.target == "/teapot") return http_response(418, "Short and stout", "");
+        if (request.target == "/failing-large") {
+            // A failure announcing a body far above any limit, none of it sent.
+            HttpResponse response = http_response(500, "Internal Server Error", "");
+            response.content_length = 5000000;
+            response.stall = true;
+            return response;
+        }
+        if (request.target == "/pieces") return http_response(200, "OK", std::string(300000, 'p'));
         return http_response(404, "Nope", "missing");
     }
 
@@ -53,7 +61,7 @@ protected:
                                  .accept = std::move(accept),
                                  .headers = {},
                                  .time_limit = std::chrono::seconds(25),
-                                 .max_body_bytes = std::nullopt,
+                                 .body_limit = std::nullopt,
                                  .low_speed = std::nullopt};
     }
 
@@ -89,7 +97,8 @@ TEST_F(UpdateHttpTest, EveryStatusIsAnAnswer) {
     const core::Result<UpdateHttpAnswer> missing = update_http_get(get("/nothing"));
     ASSERT_TRUE(missing.ok()) << missing.error();
     EXPECT_EQ(missing->status, 404);
-    EXPECT_EQ(missing->body, "missing");
+    // Only the body of a success is read.
+    EXPECT_EQ(missing->body, "");
     const core::Result<UpdateHttpAnswer> teapot = update_http_get(get("/teapot"));
     ASSERT_TRUE(teapot.ok());
     EXPECT_EQ(teapot->status, 418);
@@ -143,14 +152,58 @@ TEST_F(UpdateHttpTest, BodiesAboveTheLimitFail) {
     for (const char* path : {"/large", "/announced-large"}) {
         SCOPED_TRACE(path);
         UpdateHttpRequest request = get(path);
-        request.max_body_bytes = 1000;
+        request.body_limit = BodyLimit{1000, "the answer"};
         const core::Result<UpdateHttpAnswer> answer = update_http_get(request);
         ASSERT_FALSE(answer.ok());
-        EXPECT_EQ(answer.error(), "the download is larger than the limit of 1000 bytes");
+        EXPECT_EQ(answer.error(), "the answer is larger than the limit of 1000 bytes");
     }
     UpdateHttpRequest at_limit = get("/large");
-    at_limit.max_body_bytes = 2000;
+    at_limit.body_limit = BodyLimit{2000, "the answer"};
     EXPECT_TRUE(update_http_get(at_limit).ok());
+}
+
+TEST_F(UpdateHttpTest, TheStatusIsReadBeforeTheSize) {
+    // The failure is answered at its headers: neither its announced length
+    // nor the body it never sends holds the exchange.
+    UpdateHttpRequest request = get("/failing-large");
+    request.body_limit = BodyLimit{1000, "the answer"};
+    const auto started = std::chrono::steady_clock::now();
+    const core::Result<UpdateHttpAnswer> answer = update_http_get(request);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer->status, 500);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+TEST_F(UpdateHttpTest, TheBodyOfASuccessGoesToTheSinkAsItArrives) {
+    std::string body;
+    std::size_t pieces = 0;
+    const core::Result<long> status = update_http_get(get("/pieces"), [&](std::string_view piece) {
+        body.append(piece);
+        ++pieces;
+        return core::ok();
+    });
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_EQ(*status, 200);
+    EXPECT_EQ(body, std::string(300000, 'p'));
+    EXPECT_GT(pieces, 1u);
+
+    // A failing sink ends the transfer with its description; the body of
+    // another status never reaches it.
+    std::size_t taken = 0;
+    const core::Result<long> refused = update_http_get(get("/pieces"), [&](std::string_view) -> core::Status {
+        ++taken;
+        return core::fail("the disk is full");
+    });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "the disk is full");
+    EXPECT_EQ(taken, 1u);
+    const core::Result<long> missing = update_http_get(get("/nothing"), [&](std::string_view) {
+        ++taken;
+        return core::ok();
+    });
+    ASSERT_TRUE(missing.ok());
+    EXPECT_EQ(*missing, 404);
+    EXPECT_EQ(taken, 1u);
 }
 
 TEST_F(UpdateHttpTest, AStalledTransferFails) {

@@ -1,5 +1,6 @@
 // Download, signature check and installation of an update record against a
-// local HTTPS server and packages signed by Debian's minisign tool.
+// local HTTPS server and packages signed by Debian's minisign tool; the
+// installer's start is this system's refusal or a stand-in.
 
 #include "net/update_install.h"
 
@@ -68,32 +69,91 @@ protected:
     test::EnvVar trust{"SSL_CERT_FILE", server.ca_file().string()};
     test::NoProxyForLoopback direct;
     const std::string exe = std::string("MZ") + std::string(3000, '\x90');
+
+    // A stand-in for the system's start: records each command with the
+    // files written at that moment, and answers `answer`.
+    struct Start {
+        core::Status answer = core::ok();
+        std::vector<InstallerCommand> commands;
+        std::vector<std::map<fs::path, std::string>> files;
+    };
+    InstallerStart stand_in(Start& start) const {
+        return [this, &start](const InstallerCommand& command) {
+            start.commands.push_back(command);
+            std::map<fs::path, std::string> files;
+            for (const fs::path& file : written()) files[file] = test::read_bytes(file).value_or("");
+            start.files.push_back(std::move(files));
+            return start.answer;
+        };
+    }
 };
 
-TEST_F(UpdateInstallTest, AVerifiedPackageIsWrittenAndItsStartRefusedHere) {
+TEST_F(UpdateInstallTest, AVerifiedPackageIsStartedFromItsPrivateFolder) {
     const UpdateRecord record = publish("/setup.exe", exe, release, "timestamp:1\tfile:setup.exe\tversion:1.2.0");
-    const core::Failure failure = download_and_install(record, release.public_key());
-    EXPECT_EQ(failure.message, "starting an installer is not supported on this system");
+    Start start;
+    const core::Status installed = download_and_install(record, release.public_key(), {}, stand_in(start));
+    ASSERT_TRUE(installed.ok()) << installed.error();
 
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].headers.at("accept"), "application/octet-stream");
-    const std::vector<fs::path> files = written();
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].extension(), ".exe");
-    EXPECT_EQ(test::read_bytes(files[0]), exe);
+    ASSERT_EQ(start.commands.size(), 1u);
+    const fs::path program = start.commands[0].program;
+    EXPECT_EQ(program.extension(), ".exe");
+    EXPECT_EQ(start.files[0], (std::map<fs::path, std::string>{{program, exe}}));
+    // The started installer keeps its folder.
+    EXPECT_EQ(written(), std::vector<fs::path>{program});
+}
+
+TEST_F(UpdateInstallTest, TheRefusedStartLeavesNothing) {
+    const UpdateRecord record = publish("/setup.exe", exe, release, "version:1.2.0");
+    const core::Status here = download_and_install(record, release.public_key());
+    ASSERT_FALSE(here.ok());
+    EXPECT_EQ(here.error(), "starting an installer is not supported on this system");
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+
+    Start start;
+    start.answer = core::fail("Access is denied.");
+    const core::Status refused = download_and_install(record, release.public_key(), {}, stand_in(start));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Access is denied.");
+    ASSERT_EQ(start.files.size(), 1u);
+    EXPECT_EQ(start.files[0].size(), 1u);
+    EXPECT_TRUE(fs::is_empty(temp.path()));
 }
 
 TEST_F(UpdateInstallTest, AWindowsInstallerPackageKeepsItsKind) {
     const std::string msi = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0');
     const UpdateRecord record = publish("/setup.msi", msi, release, "version:1.2.0");
-    EXPECT_EQ(download_and_install(record, release.public_key()).message,
-              "starting an installer is not supported on this system");
-    const std::vector<fs::path> files = written();
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].extension(), ".msi");
+    Start start;
+    ASSERT_TRUE(download_and_install(record, release.public_key(), {}, stand_in(start)).ok());
+    ASSERT_EQ(start.files.size(), 1u);
+    ASSERT_EQ(start.files[0].size(), 1u);
+    const auto& [file, bytes] = *start.files[0].begin();
+    EXPECT_EQ(file.extension(), ".msi");
+    EXPECT_EQ(bytes, msi);
+    EXPECT_NE(start.commands[0].parameters.find("\"" + file.string() + "\""), std::string::npos);
 }
 
-TEST_F(UpdateInstallTest, RefusedPackagesWriteNothing) {
+TEST_F(UpdateInstallTest, ALegacySignatureIsCheckedOnTheWrittenFile) {
+    const std::string package = exe + std::string(200000, 'L');
+    test::write_bytes(keys / "legacy.exe", package);
+    UpdateRecord record = publish("/legacy.exe", package, release, "version:1.2.0");
+    record.signature = release.sign(keys / "legacy.exe", "version:1.2.0", true);
+    Start start;
+    const core::Status installed = download_and_install(record, release.public_key(), {}, stand_in(start));
+    ASSERT_TRUE(installed.ok()) << installed.error();
+    ASSERT_EQ(start.files.size(), 1u);
+    EXPECT_EQ(start.files[0].begin()->second, package);
+
+    // The same signature over other bytes fails, and nothing is kept.
+    record.download_url = publish("/other.exe", exe + "x", release, "version:1.2.0").download_url;
+    const core::Status refused = download_and_install(record, release.public_key(), {}, stand_in(start));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "the package signature is not valid for the update public key");
+    EXPECT_EQ(start.commands.size(), 1u);
+}
+
+TEST_F(UpdateInstallTest, RefusedPackagesLeaveNothingAndStartNothing) {
     const std::string zip = std::string("PK\x03\x04", 4) + std::string(500, 'z');
     struct Case {
         const char* name;
@@ -106,19 +166,22 @@ TEST_F(UpdateInstallTest, RefusedPackagesWriteNothing) {
          "The update was signed for version 1.2.0 but the update endpoint announced version 1.2.1."},
         {"a zip archive", publish("/a.zip", zip, release, "version:1.2.0"), "invalid updater binary format"},
     };
+    Start start;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const core::Failure failure = download_and_install(c.record, release.public_key());
-        EXPECT_EQ(failure.message.rfind(c.failure, 0), 0u) << failure.message;
+        const core::Status refused = download_and_install(c.record, release.public_key(), {}, stand_in(start));
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().rfind(c.failure, 0), 0u) << refused.error();
     }
-    EXPECT_TRUE(written().empty());
+    EXPECT_TRUE(start.commands.empty());
+    EXPECT_TRUE(fs::is_empty(temp.path()));
 }
 
 TEST_F(UpdateInstallTest, SignedVersionWithOrWithoutV) {
     for (const char* announced : {"1.2.0", "v1.2.0"}) {
         SCOPED_TRACE(announced);
         const UpdateRecord record = publish("/s.exe", exe, release, "version:1.2.0", announced);
-        EXPECT_EQ(download_and_install(record, release.public_key()).message,
+        EXPECT_EQ(download_and_install(record, release.public_key()).error(),
                   "starting an installer is not supported on this system");
     }
 }
@@ -126,20 +189,35 @@ TEST_F(UpdateInstallTest, SignedVersionWithOrWithoutV) {
 TEST_F(UpdateInstallTest, DownloadFailures) {
     UpdateRecord record = publish("/setup.exe", exe, release, "version:1.2.0");
     record.download_url = *core::Url::parse(server.origin() + "/missing.exe");
-    EXPECT_EQ(download_and_install(record, release.public_key()).message,
+    EXPECT_EQ(download_and_install(record, release.public_key()).error(),
               "Download request failed with status: 404 Not Found");
 
     record.download_url = *core::Url::parse("http://127.0.0.1:" + std::to_string(server.port()) + "/setup.exe");
-    EXPECT_EQ(download_and_install(record, release.public_key()).message,
+    EXPECT_EQ(download_and_install(record, release.public_key()).error(),
               "the update client only uses https, not `http://127.0.0.1:" + std::to_string(server.port()) +
                   "/setup.exe`");
 
     record.download_url = *core::Url::parse(server.origin() + "/setup.exe");
     DownloadBounds small;
     small.max_bytes = 100;
-    EXPECT_EQ(download_and_install(record, release.public_key(), small).message,
+    EXPECT_EQ(download_and_install(record, release.public_key(), small).error(),
               "the download is larger than the limit of 100 bytes");
-    EXPECT_TRUE(written().empty());
+
+    // A download that stops half way: what had arrived is removed.
+    {
+        std::lock_guard lock(mutex);
+        HttpResponse half = http_response(200, "OK", exe.substr(0, 1500));
+        half.content_length = exe.size();
+        half.stall = true;
+        served["/half.exe"] = half;
+    }
+    record.download_url = *core::Url::parse(server.origin() + "/half.exe");
+    DownloadBounds impatient;
+    impatient.stall_duration = std::chrono::seconds(1);
+    const core::Status stalled = download_and_install(record, release.public_key(), impatient);
+    ASSERT_FALSE(stalled.ok());
+    EXPECT_NE(stalled.error().find("Operation too slow"), std::string::npos) << stalled.error();
+    EXPECT_TRUE(fs::is_empty(temp.path()));
 }
 
 TEST_F(UpdateInstallTest, TheDefaultBounds) {
@@ -152,17 +230,9 @@ TEST_F(UpdateInstallTest, TheDefaultBounds) {
 TEST_F(UpdateInstallTest, ABadSignatureTextIsExplained) {
     UpdateRecord record = publish("/setup.exe", exe, release, "version:1.2.0");
     record.signature = "untrusted comment: pasted file\nRUQ...";
-    EXPECT_EQ(download_and_install(record, release.public_key()).message,
+    EXPECT_EQ(download_and_install(record, release.public_key()).error(),
               "the signature is not valid base64; it must be the content of the .sig file made when the package was "
               "built");
-}
-
-TEST_F(UpdateInstallTest, TheExitCleanUpIsNotRunWhereTheStartFails) {
-    UpdateRecord record = publish("/setup.exe", exe, release, "version:1.2.0");
-    bool cleaned_up = false;
-    record.install.on_before_exit = [&cleaned_up] { cleaned_up = true; };
-    (void)download_and_install(record, release.public_key());
-    EXPECT_FALSE(cleaned_up);
 }
 
 }  // namespace

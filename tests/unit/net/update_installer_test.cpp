@@ -83,9 +83,9 @@ TEST(UpdateInstallerTest, MsiexecFromTheSystemFolderOrByName) {
 }
 
 TEST(UpdateInstallerTest, StartingAnInstallerIsRefusedHere) {
-    ASSERT_FALSE(INSTALLER_START_SUPPORTED);
-    const core::Failure failure = start_installer(InstallerCommand{"/bin/true", ""});
-    EXPECT_EQ(failure.message, "starting an installer is not supported on this system");
+    const core::Status started = start_installer(InstallerCommand{"/bin/true", ""});
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(started.error(), "starting an installer is not supported on this system");
 }
 
 }  // namespace

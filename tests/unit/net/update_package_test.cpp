@@ -78,32 +78,54 @@ TEST(UpdatePackageTest, SignedVersionMatchesTheAnnouncedOne) {
               "response may have been tampered with to force installing a different release.");
 }
 
-TEST(UpdatePackageTest, WrittenToANewPrivateDirectory) {
+TEST(UpdatePackageTest, ANewPrivateFolderRemovedUnlessKept) {
     ScratchDir temp;
     EnvVar tmpdir("TMPDIR", temp.path().string());
     const std::string package = std::string("MZ") + std::string(5000, '\x01');
+    std::filesystem::path kept;
+    std::filesystem::path dropped;
+    std::filesystem::path named_exe;
+    {
+        core::Result<PackageFolder> first = PackageFolder::create();
+        core::Result<PackageFolder> second = PackageFolder::create();
+        ASSERT_TRUE(first.ok()) << first.error();
+        ASSERT_TRUE(second.ok()) << second.error();
+        EXPECT_EQ(first->directory().parent_path(), temp.path());
+        EXPECT_NE(first->directory(), second->directory());
+        const auto perms = std::filesystem::status(first->directory()).permissions();
+        EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 
-    const core::Result<std::filesystem::path> first = write_package(package, PackageKind::Exe);
-    const core::Result<std::filesystem::path> second = write_package(package, PackageKind::Msi);
-    ASSERT_TRUE(first.ok()) << first.error();
-    ASSERT_TRUE(second.ok()) << second.error();
+        // The download has no installer's name until it is named for its kind.
+        test::write_bytes(first->download_file(), package);
+        EXPECT_NE(first->download_file().extension(), ".exe");
+        const core::Result<std::filesystem::path> named = first->name_package(PackageKind::Exe);
+        ASSERT_TRUE(named.ok()) << named.error();
+        EXPECT_EQ(named->parent_path(), first->directory());
+        EXPECT_EQ(named->extension(), ".exe");
+        EXPECT_EQ(test::read_bytes(*named), package);
+        EXPECT_FALSE(std::filesystem::exists(first->download_file()));
+        test::write_bytes(second->download_file(), package);
+        EXPECT_EQ(second->name_package(PackageKind::Msi).value().extension(), ".msi");
 
-    EXPECT_EQ(first->parent_path().parent_path(), temp.path());
-    EXPECT_NE(first->parent_path(), second->parent_path());
-    EXPECT_EQ(first->extension(), ".exe");
-    EXPECT_EQ(second->extension(), ".msi");
-    EXPECT_EQ(test::read_bytes(*first), package);
-    const auto perms = std::filesystem::status(first->parent_path()).permissions();
-    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+        named_exe = *named;
+        kept = first->directory();
+        dropped = second->directory();
+        first->keep();
+        // A moved folder is removed once, by the object it moved to.
+        const PackageFolder moved = std::move(*second);
+    }
+    EXPECT_TRUE(std::filesystem::exists(named_exe));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_FALSE(std::filesystem::exists(dropped));
 }
 
-TEST(UpdatePackageTest, WriteFailureIsDescribed) {
+TEST(UpdatePackageTest, FolderFailureIsDescribed) {
     ScratchDir temp;
     test::write_bytes(temp / "file", "not a directory");
     EnvVar tmpdir("TMPDIR", (temp / "file").string());
-    const core::Result<std::filesystem::path> written = write_package("MZ", PackageKind::Exe);
-    ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.error().rfind("the update package could not be written: ", 0), 0u) << written.error();
+    const core::Result<PackageFolder> folder = PackageFolder::create();
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error().rfind("the update package could not be written: ", 0), 0u) << folder.error();
 }
 
 }  // namespace

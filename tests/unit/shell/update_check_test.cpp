@@ -176,6 +176,18 @@ TEST_F(UpdateCheckTest, TheLastFindingWinsAndNothingFoundKeepsIt) {
     EXPECT_EQ(banners(*local)[2].text, "VORN Agenda est à jour.");
 }
 
+TEST_F(UpdateCheckTest, APublicServerIsAskedInsteadOfTheActiveOne) {
+    (void)shell::change_settings(*state, [](shell::Settings& settings) {
+        settings.active = "https://127.0.0.1:1/";
+        return core::ok();
+    });
+    state->open_server = " " + server.origin() + "/portail/ ";
+    serve(CHECK_PATH, http_response(204, "No Content", ""));
+    check(true);
+    EXPECT_EQ(requests_of(CHECK_PATH), 1u);
+    EXPECT_EQ(banners(*local), (std::vector<Banner>{{"VORN Agenda", "VORN Agenda est à jour.", std::nullopt}}));
+}
+
 TEST_F(UpdateCheckTest, NoBannerWithoutAWindowToShowItInButTheRecordStays) {
     local->focused = false;
     local->visible = false;

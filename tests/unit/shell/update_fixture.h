@@ -1,7 +1,7 @@
 #pragma once
 // A running shell for the update check and installation: the fake
-// framework with AppState (its active server is a local HTTPS update
-// server), the focused local window, Pending, the update facility with a
+// framework with AppState (no public server; its active server is a local
+// HTTPS update server), the focused local window, Pending, the update facility with a
 // key pair made by Debian's minisign tool, and the temporary folder in a
 // scratch directory.
 
@@ -48,6 +48,8 @@ protected:
         settings.active = server.origin() + "/";
         settings.servers = {{settings.active, "127.0.0.1", 0, 0, 0}};
         state = std::make_shared<shell::AppState>(scratch / "config", settings);
+        // Whatever public server the build carries, the check asks the active one.
+        state->open_server.clear();
         app.manage(state);
         app.manage(pending);
         auto facility = std::make_shared<fw::UpdateFacility>();

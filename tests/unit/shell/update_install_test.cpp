@@ -37,7 +37,7 @@ protected:
     const std::string package = std::string("MZ") + std::string(2000, '\x90');
 };
 
-TEST_F(UpdateInstallTest, DownloadsVerifiesWritesAndReportsTheRefusedStart) {
+TEST_F(UpdateInstallTest, DownloadsVerifiesReportsTheRefusedStartAndRemovesThePackage) {
     publish("/setup.exe", package, release);
     find_update();
     start_install(app);
@@ -48,9 +48,46 @@ TEST_F(UpdateInstallTest, DownloadsVerifiesWritesAndReportsTheRefusedStart) {
     EXPECT_EQ(banners(*local),
               (std::vector<Banner>{PROGRESS, failure_banner("starting an installer is not supported on this system")}));
     EXPECT_EQ(requests_of("/setup.exe"), 1u);
-    const std::vector<std::filesystem::path> files = written();
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(read_bytes(files[0]), package);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+    EXPECT_FALSE(app.quit_called);
+}
+
+TEST_F(UpdateInstallTest, AStartedInstallerEndsTheApplicationThroughItsNormalExit) {
+    struct Case {
+        const char* name;
+        core::Status start_answer;
+        std::vector<Banner> banners;
+        bool quit;
+        bool package_kept;
+    };
+    const Case cases[] = {
+        {"the installer started", core::ok(), {PROGRESS}, true, true},
+        {"the start failed", core::fail("Access is denied."), {PROGRESS, failure_banner("Access is denied.")}, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.quit_called = false;
+        publish("/setup.exe", package, release);
+        find_update();
+        std::vector<std::string> programs;
+        bool quit_before_start = false;
+        install_update(app, [&](const net::InstallerCommand& command) {
+            programs.push_back(command.program);
+            quit_before_start = app.quit_called;
+            return c.start_answer;
+        });
+        ASSERT_EQ(programs.size(), 1u);
+        // The clean-up comes after the start, never before it.
+        EXPECT_FALSE(quit_before_start);
+        EXPECT_EQ(app.quit_called, c.quit);
+        EXPECT_EQ(banners(*local), c.banners);
+        EXPECT_EQ(std::filesystem::exists(programs[0]), c.package_kept);
+        if (c.package_kept) {
+            EXPECT_EQ(read_bytes(programs[0]), package);
+        }
+        EXPECT_TRUE(pending->empty());
+    }
 }
 
 TEST_F(UpdateInstallTest, ASecondRequestDoesNothing) {
