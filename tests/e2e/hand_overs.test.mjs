@@ -27,6 +27,10 @@ function withApp(t, body) {
   return withLocalScreen(t, { settings: platformSettings(platform), trustCa: server.ca.certFile }, body);
 }
 
+// The engine drops a frame's navigations beyond 200 within 10 s: a flood
+// that follows another waits that long.
+const NAVIGATION_WINDOW_MS = 10500;
+
 async function goTo(page, address) {
   await page.evaluate(`location.href = ${JSON.stringify(address)}`);
   await waitForDocument(page, address);
@@ -71,6 +75,7 @@ test('a page that floods the opener while it loads starts nothing; a click then 
     assert.deepEqual(await app.openerCalls(), []);
     assert.equal(await main.evaluate('location.href'), flood);
 
+    await sleep(NAVIGATION_WINDOW_MS);
     await click(main, 'again');
     await waitFor(async () => (await app.openerCalls()).length > 0, { what: 'the opener' });
     await sleep(1500);
@@ -133,6 +138,7 @@ test('script assignments of the settings route do not raise the local window; a 
     assert.equal(await local.evaluate('window.__serverSettingsCalls'), 0);
     assert.equal(await local.evaluate('document.visibilityState'), 'hidden');
 
+    await sleep(NAVIGATION_WINDOW_MS);
     await click(main, 'raise');
     await waitFor(() => local.evaluate('window.__serverSettingsCalls > 0'), { what: 'showServerSettings()' });
     await sleep(1500);

@@ -18,19 +18,24 @@ constexpr const char* REPORT_FUNCTION = "__vornUserActions";
 
 QString user_actions_script() {
     // Presses only, once each (not a key's repeats): a pointer's press
-    // covers the mouse, touch and the pen.
+    // covers the mouse, touch and the pen. An action is current for as long
+    // as the engine's own transient activation lasts.
     return QStringLiteral(R"JS((() => {
   const name = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(16)).join('-');
   let actions = 0;
+  let last = -Infinity;
   const acted = (event) => {
-    if (event.isTrusted && !event.repeat) actions += 1;
+    if (!event.isTrusted || event.repeat) return;
+    actions += 1;
+    last = performance.now();
   };
   addEventListener('pointerdown', acted, true);
   addEventListener('keydown', acted, true);
-  globalThis.%1 = () => [name, actions, Boolean(navigator.userActivation && navigator.userActivation.isActive)];
+  globalThis.%1 = () => [name, actions, performance.now() - last <= %2];
 })();
 )JS")
-        .arg(QLatin1String(REPORT_FUNCTION));
+        .arg(QLatin1String(REPORT_FUNCTION))
+        .arg(USER_ACTION_LIFESPAN_MS);
 }
 
 std::optional<UserActionReport> read_user_action_report(const QVariant& answer) {
@@ -52,7 +57,7 @@ bool UserActions::take(const UserActionReport& report) {
         document_ = report.document;
         used_ = 0;
     }
-    if (!report.active || report.actions <= used_) return false;
+    if (!report.current || report.actions <= used_) return false;
     used_ = report.actions;
     return true;
 }

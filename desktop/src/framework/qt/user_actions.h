@@ -5,9 +5,9 @@
 // The page tells them from a script world of the program's own, which the
 // page's scripts cannot reach: a document-creation script counts the
 // engine's own (trusted) presses of a pointer or a key in the top frame, and
-// the engine says whether the page's user activation is still current. The
-// page's answer comes after the navigation was refused, so a hand-over runs
-// later, when that answer allows it.
+// tells whether the last one is still current. The page's answer comes after
+// the navigation was refused, so a hand-over runs later, when that answer
+// allows it.
 
 #include <cstdint>
 #include <functional>
@@ -24,16 +24,20 @@ namespace vorn::fw::qt {
 // The script world of these scripts: neither the page's nor the page API's.
 inline constexpr quint32 USER_ACTIONS_WORLD = 1;  // QWebEngineScript::ApplicationWorld
 
+// How long an action stays current, in milliseconds: the lifespan of the
+// engine's transient user activation (Chromium: 5 s). The engine's own flag
+// cannot serve: it is already spent when a navigation leaves the page.
+inline constexpr int USER_ACTION_LIFESPAN_MS = 5000;
+
 // The document-creation script of the top frame in USER_ACTIONS_WORLD.
 QString user_actions_script();
 
 // One answer of a document: its own random name, the user's actions counted
-// since it was created, and whether its user activation is current (the
-// engine's transient activation, a few seconds after an action).
+// since it was created, and whether the last one is still current.
 struct UserActionReport {
     std::string document;
     std::uint64_t actions = 0;
-    bool active = false;
+    bool current = false;
 };
 
 // The answer to the question of user_actions_script, or nothing when it is

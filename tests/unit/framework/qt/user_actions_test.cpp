@@ -1,5 +1,5 @@
 // A page's user actions as its hand-overs use them: one hand-over per action
-// counted in a document, none while the page's activation is not current,
+// counted in a document, none once its last action is no longer current,
 // and answers that are not the script's are no answer.
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 using fw::qt::UserActionReport;
 using fw::qt::UserActions;
 
-TEST(UserActionsTest, OneHandOverPerActionOfTheDocumentWhileItsActivationIsCurrent) {
+TEST(UserActionsTest, OneHandOverPerActionOfTheDocumentWhileItIsCurrent) {
     struct Step {
         const char* what;
         UserActionReport report;
@@ -27,13 +27,12 @@ TEST(UserActionsTest, OneHandOverPerActionOfTheDocumentWhileItsActivationIsCurre
     };
     const std::vector<Step> steps = {
         {"no action yet", {"a", 0, false}, false},
-        {"a script's own activation claim changes nothing", {"a", 0, true}, false},
         {"a click", {"a", 1, true}, true},
         {"the same click again", {"a", 1, true}, false},
         {"still the same click", {"a", 1, true}, false},
         {"three clicks since: one hand-over", {"a", 4, true}, true},
         {"and no more for them", {"a", 4, true}, false},
-        {"an action whose activation has expired", {"a", 5, false}, false},
+        {"an action no longer current", {"a", 5, false}, false},
         {"the next action while current", {"a", 6, true}, true},
         {"another document counts from zero", {"b", 0, false}, false},
         {"its first action", {"b", 1, true}, true},
@@ -53,7 +52,7 @@ TEST(UserActionsTest, OnlyTheScriptsAnswerIsAReport) {
     };
     const Case cases[] = {
         {"an answer", QVariantList{QStringLiteral("1f-2e"), 3.0, true}, UserActionReport{"1f-2e", 3, true}},
-        {"no activation", QVariantList{QStringLiteral("x"), 0, false}, UserActionReport{"x", 0, false}},
+        {"no action", QVariantList{QStringLiteral("x"), 0, false}, UserActionReport{"x", 0, false}},
         {"no script in the document, or a page that went away", QVariant(), std::nullopt},
         {"a short list", QVariantList{QStringLiteral("x"), 3.0}, std::nullopt},
         {"a long list", QVariantList{QStringLiteral("x"), 3.0, true, 1}, std::nullopt},
@@ -70,7 +69,7 @@ TEST(UserActionsTest, OnlyTheScriptsAnswerIsAReport) {
         if (!report) continue;
         EXPECT_EQ(report->document, c.report->document);
         EXPECT_EQ(report->actions, c.report->actions);
-        EXPECT_EQ(report->active, c.report->active);
+        EXPECT_EQ(report->current, c.report->current);
     }
 }
 
