@@ -155,6 +155,12 @@ test('a clicked mailto: link and a click handler that assigns tel: reach the ope
   document.getElementById('call').addEventListener('click', () => { location.href = 'tel:+33123456789'; });
 </script>`
   );
+  // A page that allows no script at all still has its clicks counted.
+  const strict = page(
+    '/agenda/strict/',
+    `<meta http-equiv="Content-Security-Policy" content="script-src 'none'">
+<a id="write" href="mailto:strict@example.org" style="display:block;width:200px;height:60px">Écrire</a>`
+  );
   await withApp(t, async (app, local) => {
     const main = await openMain(app, local, platform);
     const links = platform.url('/agenda/links/');
@@ -165,8 +171,16 @@ test('a clicked mailto: link and a click handler that assigns tel: reach the ope
     await goTo(main, handler);
     await click(main, 'call');
     await waitFor(async () => (await app.openerCalls()).length === 2, { what: 'the tel: address' });
+
+    await goTo(main, strict);
+    await click(main, 'write');
+    await waitFor(async () => (await app.openerCalls()).length === 3, { what: 'the strict page\'s address' });
     await sleep(500);
-    assert.deepEqual(await app.openerCalls(), [['mailto:greffe@example.org?subject=Audience'], ['tel:+33123456789']]);
-    assert.equal(await main.evaluate('location.href'), handler);
+    assert.deepEqual(await app.openerCalls(), [
+      ['mailto:greffe@example.org?subject=Audience'],
+      ['tel:+33123456789'],
+      ['mailto:strict@example.org'],
+    ]);
+    assert.equal(await main.evaluate('location.href'), strict);
   });
 });
