@@ -5,7 +5,7 @@
 // places it anywhere else.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp, readdir, readFile, readlink, rm, symlink } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { sleep, waitFor } from './lib/harness.mjs';
@@ -140,5 +140,125 @@ test('a download that cannot be written, or whose connection breaks off, ends on
     ]);
     assert.ok(server.platform.served('/media/interrompu/').length >= 1);
     assert.deepEqual(await readdir(path.join(app.home, 'Downloads')).catch(() => []), []);
+  });
+});
+
+test('two downloads of one name, the first still running, are both kept with their own bytes', async (t) => {
+  const page = '/agenda/exports/';
+  server.platform.setDownload('/media/export/', {
+    disposition: 'attachment; filename="export.csv"',
+    body: (query) => `export ${query.get('n')}\n`.repeat(2000),
+    pauseMs: 2500,
+  });
+  server.platform.setPage(
+    page,
+    `<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Exports</title>${RECORDING_ALERTS}</head><body>` +
+      '<p><a id="first" href="/media/export/?n=1">premier</a></p><p><a id="second" href="/media/export/?n=2">second</a></p>' +
+      '</body></html>'
+  );
+  await withLocalScreen(t, { settings: platformSettings(server.platform), trustCa: server.ca.certFile }, async (app, local) => {
+    const main = await openMain(app, local, server.platform);
+    const address = server.platform.url(page);
+    await main.evaluate(`location.href = ${JSON.stringify(address)}`);
+    await waitForDocument(main, address);
+
+    await click(main, 'first');
+    await sleep(300);
+    await click(main, 'second');
+    const alerts = await waitFor(
+      async () => {
+        const recorded = await main.evaluate('window.__alerts');
+        return recorded.filter(([kind]) => kind === 'success').length === 2 && recorded;
+      },
+      { what: 'the two downloads finished' }
+    );
+    const downloads = path.join(app.home, 'Downloads');
+    assert.deepEqual((await readdir(downloads)).sort(), ['export (1).csv', 'export.csv']);
+    assert.equal(await readFile(path.join(downloads, 'export.csv'), 'utf8'), 'export 1\n'.repeat(2000));
+    assert.equal(await readFile(path.join(downloads, 'export (1).csv'), 'utf8'), 'export 2\n'.repeat(2000));
+    assert.deepEqual(alerts.slice(0, 2), [
+      ['info', 'Téléchargement de « export.csv » dans votre dossier Téléchargements…'],
+      ['info', 'Téléchargement de « export (1).csv » dans votre dossier Téléchargements…'],
+    ]);
+  });
+});
+
+test('a link in the Downloads folder is never written through, even dangling', async (t) => {
+  const outside = await mkdtemp(path.join(os.tmpdir(), 'vorn-e2e-outside-'));
+  t.after(() => rm(outside, { recursive: true, force: true }));
+  const page = '/agenda/lien/';
+  server.platform.setPage(
+    page,
+    `<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Lien</title>${RECORDING_ALERTS}</head><body>` +
+      '<p><a id="notes" href="/media/notes.txt">notes</a></p></body></html>'
+  );
+  await withLocalScreen(t, { settings: platformSettings(server.platform), trustCa: server.ca.certFile }, async (app, local) => {
+    const downloads = path.join(app.home, 'Downloads');
+    await mkdir(downloads, { recursive: true });
+    const target = path.join(outside, 'cible.txt');
+    await symlink(target, path.join(downloads, 'notes.txt'));
+    const main = await openMain(app, local, server.platform);
+    const address = server.platform.url(page);
+    await main.evaluate(`location.href = ${JSON.stringify(address)}`);
+    await waitForDocument(main, address);
+
+    await click(main, 'notes');
+    const alerts = await waitFor(
+      async () => {
+        const recorded = await main.evaluate('window.__alerts');
+        return recorded.length === 2 && recorded;
+      },
+      { what: 'the two notices' }
+    );
+    assert.deepEqual(await readdir(outside), []);
+    assert.equal(await readlink(path.join(downloads, 'notes.txt')), target);
+    assert.equal(await readFile(path.join(downloads, 'notes (1).txt'), 'utf8'), 'contenu de notes.txt\n');
+    assert.deepEqual(alerts, [
+      ['info', 'Téléchargement de « notes (1).txt » dans votre dossier Téléchargements…'],
+      ['success', '« notes (1).txt » est enregistré dans Téléchargements.'],
+    ]);
+  });
+});
+
+test('names of the server, the page or the address are cleaned, and the notices show the saved name', async (t) => {
+  const page = '/agenda/noms/';
+  // Each download and the name it is saved under.
+  const cases = [
+    ['ligne', "attachment; filename*=UTF-8''ligne%0Asuite%0D.txt", 'ligne_suite_.txt'],
+    ['nul', "attachment; filename*=UTF-8''avant%00apres.txt", 'avant_apres.txt'],
+    ['inverse', "attachment; filename*=UTF-8''facture%E2%80%AEfdp.exe", 'facture_fdp.exe'],
+    ['isole', "attachment; filename*=UTF-8''%E2%81%A6x%E2%81%A9.txt", '_x_.txt'],
+    ['points', 'attachment; filename="..."', 'telechargement-vorn'],
+  ];
+  for (const [id, disposition] of cases) {
+    server.platform.setDownload(`/media/noms/${id}/`, { disposition, body: `contenu ${id}\n` });
+  }
+  server.platform.setDownload('/media/noms/attribut/', { disposition: 'attachment', body: 'contenu attribut\n' });
+  server.platform.setPage(
+    page,
+    `<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Noms</title>${RECORDING_ALERTS}</head><body>` +
+      cases.map(([id]) => `<p><a id="${id}" href="/media/noms/${id}/">${id}</a></p>`).join('') +
+      '<p><a id="attribut" href="/media/noms/attribut/" download="rapport&#x202E;fdp.exe">attribut</a></p></body></html>'
+  );
+  const all = [...cases, ['attribut', '', 'rapport_fdp.exe']];
+  await withLocalScreen(t, { settings: platformSettings(server.platform), trustCa: server.ca.certFile }, async (app, local) => {
+    const main = await openMain(app, local, server.platform);
+    const address = server.platform.url(page);
+    await main.evaluate(`location.href = ${JSON.stringify(address)}`);
+    await waitForDocument(main, address);
+    for (const [i, [id]] of all.entries()) {
+      await click(main, id);
+      await waitFor(async () => (await main.evaluate('window.__alerts')).length === 2 * (i + 1), { what: `the notices of ${id}` });
+    }
+    const downloads = path.join(app.home, 'Downloads');
+    assert.deepEqual((await readdir(downloads)).sort(), all.map(([, , saved]) => saved).sort());
+    for (const [id, , saved] of all) assert.equal(await readFile(path.join(downloads, saved), 'utf8'), `contenu ${id}\n`);
+    assert.deepEqual(
+      await main.evaluate('window.__alerts'),
+      all.flatMap(([, , saved]) => [
+        ['info', `Téléchargement de « ${saved} » dans votre dossier Téléchargements…`],
+        ['success', `« ${saved} » est enregistré dans Téléchargements.`],
+      ])
+    );
   });
 });

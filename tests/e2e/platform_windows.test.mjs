@@ -389,18 +389,21 @@ test('links clicked in a frame, of the same origin or another, open nothing outs
   });
 });
 
-test('the top frame hands mailto: and tel: to the opener however it navigates, and nothing of another scheme', async (t) => {
+test('the top frame hands mailto: and tel: to the opener on a user\'s action, and nothing of another scheme', async (t) => {
   await withApp(t, async (app, local) => {
     const main = await openMain(app, local, platform);
-    const links = platform.url('/agenda/links/');
-    await goTo(main, links);
-    // A script's own assignment, without a click.
-    await main.evaluate(`location.href = 'tel:+33123456789'; true`);
-    await expectOpenedOutside(app, main, 'tel:+33123456789', links);
-    // A redirect of an app page to mailto:.
+    // A script's assignment within a click's handler, and a clicked link to
+    // an app page that the server redirects to mailto:.
     platform.setRedirect('/agenda/ecrire/', 'mailto:audience@example.org');
-    await main.evaluate(`location.href = ${JSON.stringify(platform.url('/agenda/ecrire/'))}; true`);
-    await expectOpenedOutside(app, main, 'mailto:audience@example.org', links);
+    platform.setPage('/agenda/gestes/', `<!doctype html><meta charset="utf-8"><title>Gestes</title>
+<button id="call" onclick="location.href = 'tel:+33123456789'">Appeler</button>
+<a id="write" href="/agenda/ecrire/">Écrire</a>`);
+    const gestures = platform.url('/agenda/gestes/');
+    await goTo(main, gestures);
+    await click(main, 'call');
+    await expectOpenedOutside(app, main, 'tel:+33123456789', gestures);
+    await click(main, 'write');
+    await expectOpenedOutside(app, main, 'mailto:audience@example.org', gestures);
     assert.equal(platform.served('/agenda/ecrire/').length, 1);
 
     // Other schemes, clicked or assigned, and an address the URL Standard refuses.

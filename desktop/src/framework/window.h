@@ -39,6 +39,13 @@ struct DownloadEnd {
     bool success = false;
 };
 
+// Runs `hand_over` (an address given to the system, another window brought
+// forward) for a page's navigation only when the page's user has acted since
+// the window's last hand-over: at most one hand-over per user action (a
+// press of a mouse button, a touch or a key in the page), none without one.
+// Otherwise drops it. It may run after the navigation hook has answered.
+using OncePerUserAction = std::function<void(std::function<void()> hand_over)>;
+
 // Per-window hooks, installed when the window is built. Absent hooks keep the
 // layer's default (navigation allowed, download saved where proposed).
 struct WindowHooks {
@@ -50,8 +57,9 @@ struct WindowHooks {
     // itself (http, https, about, data, blob) without asking, and nothing
     // else. A backend whose engine shows some documents without asking
     // (about: addresses) asks once they are shown, and a refused one gives
-    // way to the window's last allowed document.
-    std::function<bool(const core::Url& target)> navigation;
+    // way to the window's last allowed document. What the navigation hands
+    // over outside the page goes through `once_per_user_action`.
+    std::function<bool(const core::Url& target, const OncePerUserAction& once_per_user_action)> navigation;
     // A page asks for a new window; the layer refuses it after the hook runs.
     std::function<void(const core::Url& target)> new_window;
     std::function<void(Window& window, DownloadStart& download)> download_started;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "core/text.h"
 #include "core/url.h"
@@ -44,7 +45,42 @@ std::optional<fs::path> temporary_folder() {
     return temporary;
 }
 
-std::string shown_name(const fs::path& destination) { return core::to_valid_utf8(destination.filename().string()); }
+std::string utf8_text(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return core::to_valid_utf8(std::string(text.begin(), text.end()));
+}
+
+fs::path utf8_path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+std::string shown_name(const fs::path& destination) { return utf8_text(destination.filename()); }
+
+// Something stands at `path`, a link included, whatever it points to.
+bool present(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+// Reserves `path` for a download unless a running download shows that name
+// or the web view's working file of that name exists: the web view writes
+// "<name>.download" first, and creates it through a link that stands there.
+Reservation claim_for_download(const fs::path& path, const std::set<std::string>& running) {
+    if (running.count(shown_name(path)) != 0) return Reservation::taken;
+    fs::path working = path;
+    working += ".download";
+    if (present(working)) return Reservation::taken;
+    return reserve_file(path);
+}
+
+// The folder and the name as given: the web view's proposal, else the
+// Downloads folder and the address's name.
+std::optional<std::pair<fs::path, std::string>> given_place(fw::App& app, const fw::DownloadStart& download) {
+    if (download.destination.is_absolute() && download.destination.has_filename()) {
+        return std::make_pair(download.destination.parent_path(), utf8_text(download.destination.filename()));
+    }
+    const std::optional<fs::path> folder = download_folder(app.downloads_dir(), temporary_folder());
+    if (!folder) return std::nullopt;
+    return std::make_pair(*folder, download_file_name(download.url));
+}
 
 }  // namespace
 
@@ -78,27 +114,35 @@ std::string download_file_name(std::string_view address) {
     return std::string(segment);
 }
 
-fs::path free_destination(const fs::path& folder, std::string_view name,
-                          const std::function<bool(const fs::path&)>& taken) {
-    fs::path candidate = folder / std::string(name);
-    for (unsigned number = 1; taken(candidate); ++number) candidate = folder / numbered(name, number);
-    return candidate;
+std::optional<fs::path> claim_destination(const fs::path& folder, std::string_view name,
+                                          const std::function<Reservation(const fs::path&)>& claim) {
+    fs::path candidate = folder / utf8_path(name);
+    for (unsigned number = 1;; ++number) {
+        switch (claim(candidate)) {
+            case Reservation::made: return candidate;
+            case Reservation::failed: return std::nullopt;
+            case Reservation::taken: break;
+        }
+        candidate = folder / utf8_path(numbered(name, number));
+    }
 }
 
 void handle_download(fw::App& app, fw::Window& window, fw::DownloadStart& download) {
     const std::shared_ptr<AppState> state = app.state<AppState>();
-    if (download.destination.empty() || !download.destination.is_absolute()) {
-        if (const std::optional<fs::path> folder = download_folder(app.downloads_dir(), temporary_folder())) {
-            const std::set<std::string> running = running_names(state.get());
-            download.destination = free_destination(*folder, download_file_name(download.url), [&](const fs::path& path) {
-                // Anything at that name counts, a dangling link included. A
-                // name that cannot be examined cannot be written either.
-                std::error_code error;
-                return fs::exists(fs::symlink_status(path, error)) || running.count(shown_name(path)) != 0;
-            });
-        }
+    std::string shown;
+    if (const auto place = given_place(app, download)) {
+        const auto& [folder, given_name] = *place;
+        const std::string name = clean_download_name(given_name);
+        std::error_code ignored;
+        fs::create_directories(folder, ignored);
+        const std::set<std::string> running = running_names(state.get());
+        const std::optional<fs::path> chosen =
+            claim_destination(folder, name, [&](const fs::path& path) { return claim_for_download(path, running); });
+        download.destination = chosen.value_or(fs::path());
+        shown = chosen ? shown_name(*chosen) : name;
+    } else {
+        download.destination.clear();
     }
-    const std::string shown = shown_name(download.destination);
     if (state) {
         auto downloads = state->downloads.lock();
         if (!downloads.poisoned()) (*downloads)[download.url] = shown;
@@ -120,6 +164,7 @@ void handle_download(fw::App& app, fw::Window& window, const fw::DownloadEnd& do
     if (download.success) {
         alert(window, AlertKind::Success, download_succeeded_message(shown));
     } else {
+        if (download.path && !download.path->empty()) release_reserved_file(*download.path);
         alert(window, AlertKind::Error, download_failed_message(shown));
     }
 }

@@ -24,7 +24,9 @@ fw::WindowSpec local_window_spec(fw::App& app) {
     window_spec.centred = true;
     window_spec.visible = true;
     fw::App* handle = &app;
-    window_spec.hooks.navigation = [handle](const core::Url& target) { return guard_settings_navigation(*handle, target); };
+    window_spec.hooks.navigation = [handle](const core::Url& target, const fw::OncePerUserAction&) {
+        return guard_settings_navigation(*handle, target);
+    };
     return window_spec;
 }
 

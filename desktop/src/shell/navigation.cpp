@@ -21,6 +21,14 @@ bool on_server(const core::Origin& server_origin, const core::Url& target) {
     return core::same_origin(target.origin(), server_origin);
 }
 
+// An address for the opener, at most once per user action; one that the
+// opener would ignore uses no action.
+void hand_to_opener(fw::App& app, const core::Url& target, const fw::OncePerUserAction& once_per_user_action) {
+    if (!opens_outside(target) || !once_per_user_action) return;
+    fw::App* handle = &app;
+    once_per_user_action([handle, target] { open_external(*handle, target); });
+}
+
 }  // namespace
 
 bool is_app_path(std::string_view path) {
@@ -29,11 +37,13 @@ bool is_app_path(std::string_view path) {
                        [path](std::string_view prefix) { return path.starts_with(prefix); });
 }
 
-bool handle_platform_navigation(fw::App& app, const core::Origin& server_origin, const core::Url& target) {
+bool handle_platform_navigation(fw::App& app, const core::Origin& server_origin, const core::Url& target,
+                                const fw::OncePerUserAction& once_per_user_action) {
     if (on_server(server_origin, target)) {
         const std::string path = target.path();
         if (path == SETTINGS_ROUTE) {
-            show_settings_window(app, true);
+            fw::App* handle = &app;
+            if (once_per_user_action) once_per_user_action([handle] { show_settings_window(*handle, true); });
             return false;
         }
         // The update banner's accept button: the installation runs as a task.
@@ -42,13 +52,13 @@ bool handle_platform_navigation(fw::App& app, const core::Origin& server_origin,
             return false;
         }
         if (is_app_path(path)) return true;
-        open_external(app, target);
+        hand_to_opener(app, target, once_per_user_action);
         return false;
     }
     const std::string scheme = target.scheme();
     if (scheme == "about") return target.href() == "about:blank";
     if (scheme == "data") return false;
-    open_external(app, target);
+    hand_to_opener(app, target, once_per_user_action);
     return false;
 }
 
@@ -61,17 +71,23 @@ void handle_new_window(fw::App& app, const core::Origin& server_origin, const co
     open_external(app, target);
 }
 
-void open_external(fw::App& app, const core::Url& address) {
+bool opens_outside(const core::Url& address) {
     const std::string href = address.href();
-    if (href == MACOS_MICROPHONE_SETTINGS) return;
+    if (href == MACOS_MICROPHONE_SETTINGS) return false;
+    if (href == fw::MICROPHONE_SETTINGS_PAGE) return true;
+    const std::string scheme = address.scheme();
+    if (std::find(OPENER_SCHEMES.begin(), OPENER_SCHEMES.end(), scheme) == OPENER_SCHEMES.end()) return false;
+    // A serialised URL is ASCII; anything else is not handed on either.
+    return core::is_valid_utf8(href) && !core::has_control(href);
+}
+
+void open_external(fw::App& app, const core::Url& address) {
+    if (!opens_outside(address)) return;
+    const std::string href = address.href();
     if (href == fw::MICROPHONE_SETTINGS_PAGE) {
         app.open_microphone_settings();
         return;
     }
-    const std::string scheme = address.scheme();
-    if (std::find(OPENER_SCHEMES.begin(), OPENER_SCHEMES.end(), scheme) == OPENER_SCHEMES.end()) return;
-    // A serialised URL is ASCII; anything else is not handed on either.
-    if (!core::is_valid_utf8(href) || core::has_control(href)) return;
     app.open_with_system(href);
 }
 

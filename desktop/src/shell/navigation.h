@@ -26,13 +26,20 @@ inline constexpr std::string_view INSTALL_ROUTE = "/__vorn_update__/install";
 bool is_app_path(std::string_view path);
 
 // Navigation hook of a platform window built for `server_origin`: true lets
-// the top-frame navigation proceed, false cancels it.
-bool handle_platform_navigation(fw::App& app, const core::Origin& server_origin, const core::Url& target);
+// the top-frame navigation proceed, false cancels it. What it hands over
+// (an address to the system opener, the local window brought forward by the
+// settings route) goes through `once_per_user_action`: a page's script alone
+// cannot start the opener nor raise a window, nor do so repeatedly.
+bool handle_platform_navigation(fw::App& app, const core::Origin& server_origin, const core::Url& target,
+                                const fw::OncePerUserAction& once_per_user_action);
 
 // New-window hook of a platform window: an app page of the window's server
 // opens a popup window (as a task), anything else goes to the system opener.
 // The web view's own window is always refused by the framework.
 void handle_new_window(fw::App& app, const core::Origin& server_origin, const core::Url& target);
+
+// Whether open_external does something with the address.
+bool opens_outside(const core::Url& address);
 
 // Hands an address to the system opener, or to the microphone privacy
 // settings, or does nothing. Reports nothing.

@@ -142,8 +142,9 @@ fw::WindowSpec build_platform_window(fw::App& app, std::string label, const core
     window_spec.url = address.href();
     window_spec.init_scripts = {page_additions_script()};
     fw::App* handle = &app;
-    window_spec.hooks.navigation = [handle, server_origin](const core::Url& target) {
-        return handle_platform_navigation(*handle, server_origin, target);
+    window_spec.hooks.navigation = [handle, server_origin](const core::Url& target,
+                                                          const fw::OncePerUserAction& once_per_user_action) {
+        return handle_platform_navigation(*handle, server_origin, target, once_per_user_action);
     };
     window_spec.hooks.new_window = [handle, server_origin](const core::Url& target) {
         handle_new_window(*handle, server_origin, target);

@@ -12,8 +12,9 @@
 //
 // Pages (any path may also be replaced with `setPage(path, body)`, served as
 // HTML unless `setPage(path, body, { contentType })` names another type, made
-// a 302 redirect with `setRedirect(path, location)`, or a download that breaks
-// off with `setBrokenDownload(path)`):
+// a 302 redirect with `setRedirect(path, location)`, a download that breaks
+// off with `setBrokenDownload(path)`, or a download with a Content-Disposition
+// of the test's own, sent slowly, with `setDownload(path, { disposition, body, pauseMs })`):
 //   /agenda/links/          links of every kind (app page, other page of the server,
 //                           other origin, mailto:, tel:, target=_blank, window.open, settings route)
 //   /agenda/menu/           a page with the account menu panel ".vorn-app__menu-panel"
@@ -72,6 +73,7 @@ export async function startPlatformServer({ cert, key, host = '127.0.0.1', port:
   const pages = new Map();
   const redirects = new Map();
   const broken = new Set();
+  const downloads = new Map();
   let port;
 
   const server = https.createServer({ cert, key }, (request, response) => {
@@ -92,6 +94,22 @@ export async function startPlatformServer({ cert, key, host = '127.0.0.1', port:
       });
       response.write(Buffer.alloc(4096, 0x41));
       setTimeout(() => response.socket?.destroy(), 100);
+      return;
+    }
+    if (downloads.has(address.pathname)) {
+      // Half the body, a pause, then the rest: the download stays running
+      // for the pause. The body may depend on the request's query.
+      const { disposition, body, pauseMs } = downloads.get(address.pathname);
+      const bytes = Buffer.from(typeof body === 'function' ? body(address.searchParams) : body);
+      response.writeHead(200, {
+        'content-type': 'application/octet-stream',
+        'content-disposition': disposition,
+        'content-length': bytes.length,
+        'cache-control': 'no-store',
+      });
+      const half = Math.floor(bytes.length / 2);
+      response.write(bytes.subarray(0, half));
+      setTimeout(() => response.end(bytes.subarray(half)), pauseMs);
       return;
     }
     if (address.pathname.startsWith('/media/')) {
@@ -135,6 +153,9 @@ export async function startPlatformServer({ cert, key, host = '127.0.0.1', port:
     },
     setBrokenDownload(path) {
       broken.add(path);
+    },
+    setDownload(path, { disposition, body, pauseMs = 0 }) {
+      downloads.set(path, { disposition, body, pauseMs });
     },
     async close() {
       server.closeAllConnections();

@@ -52,28 +52,41 @@ TEST(DownloadFileNameTest, LastSegmentAsWrittenWithoutLeadingDots) {
     }
 }
 
-TEST(FreeDestinationTest, NumberedBeforeTheExtensionUntilFree) {
+TEST(ClaimDestinationTest, NumberedBeforeTheExtensionUntilOneIsReserved) {
     const fs::path folder = "/dl";
     struct Case {
         const char* name;
         std::vector<std::string> taken;
-        const char* chosen;
+        std::optional<std::string> failing;  // the name whose reservation fails
+        std::optional<std::string> chosen;
     };
     const Case cases[] = {
-        {"rapport.pdf", {}, "rapport.pdf"},
-        {"rapport.pdf", {"rapport.pdf"}, "rapport (1).pdf"},
-        {"rapport.pdf", {"rapport.pdf", "rapport (1).pdf", "rapport (2).pdf"}, "rapport (3).pdf"},
-        {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar (1).gz"},
-        {"telechargement-vorn", {"telechargement-vorn"}, "telechargement-vorn (1)"},
-        {"rapport.", {"rapport."}, "rapport (1)."},
+        {"rapport.pdf", {}, std::nullopt, "rapport.pdf"},
+        {"rapport.pdf", {"rapport.pdf"}, std::nullopt, "rapport (1).pdf"},
+        {"rapport.pdf", {"rapport.pdf", "rapport (1).pdf", "rapport (2).pdf"}, std::nullopt, "rapport (3).pdf"},
+        {"archive.tar.gz", {"archive.tar.gz"}, std::nullopt, "archive.tar (1).gz"},
+        {"telechargement-vorn", {"telechargement-vorn"}, std::nullopt, "telechargement-vorn (1)"},
+        {".bashrc", {".bashrc"}, std::nullopt, ".bashrc (1)"},
+        {"\u00e9t\u00e9.txt", {"\u00e9t\u00e9.txt"}, std::nullopt, "\u00e9t\u00e9 (1).txt"},
+        {"rapport.pdf", {}, "rapport.pdf", std::nullopt},
+        {"rapport.pdf", {"rapport.pdf"}, "rapport (1).pdf", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path chosen = shell::free_destination(folder, c.name, [&](const fs::path& path) {
-            return path.parent_path() == folder &&
-                   std::find(c.taken.begin(), c.taken.end(), path.filename().string()) != c.taken.end();
+        std::vector<std::string> asked;
+        const std::optional<fs::path> chosen = shell::claim_destination(folder, c.name, [&](const fs::path& path) {
+            EXPECT_EQ(path.parent_path(), folder);
+            const std::u8string name = path.filename().u8string();
+            asked.emplace_back(name.begin(), name.end());
+            if (asked.back() == c.failing) return shell::Reservation::failed;
+            const bool taken = std::find(c.taken.begin(), c.taken.end(), asked.back()) != c.taken.end();
+            return taken ? shell::Reservation::taken : shell::Reservation::made;
         });
-        EXPECT_EQ(chosen, folder / c.chosen);
+        EXPECT_EQ(chosen.has_value(), c.chosen.has_value());
+        if (chosen && c.chosen) {
+            EXPECT_EQ(*chosen, folder / fs::path(std::u8string(c.chosen->begin(), c.chosen->end())));
+        }
+        EXPECT_EQ(asked.size(), c.taken.size() + 1);
     }
 }
 
@@ -135,14 +148,19 @@ protected:
         auto guard = state->downloads.lock();
         return *guard;
     }
+    // An empty file of its own stands at `path`.
+    static bool is_reservation(const fs::path& path) {
+        return fs::is_regular_file(fs::symlink_status(path)) && fs::file_size(path) == 0;
+    }
 
     const fs::path downloads = scratch / "Téléchargements";
     std::shared_ptr<FakeWindow> main;
 };
 
-TEST_F(DownloadsTest, AnAbsoluteProposalIsKeptAndItsNameShown) {
+TEST_F(DownloadsTest, AProposalKeepsItsFolderAndNameReservedAndShown) {
     const fs::path proposed = scratch / "ailleurs" / "rapport (3).pdf";
     EXPECT_EQ(start("https://agenda.example/media/rapport.pdf", proposed), proposed);
+    EXPECT_TRUE(is_reservation(proposed));
     EXPECT_EQ(running(), (std::map<std::string, std::string>{{"https://agenda.example/media/rapport.pdf", "rapport (3).pdf"}}));
     finish("https://agenda.example/media/rapport.pdf", true);
     EXPECT_EQ(main->scripts,
@@ -152,13 +170,7 @@ TEST_F(DownloadsTest, AnAbsoluteProposalIsKeptAndItsNameShown) {
     EXPECT_TRUE(running().empty());
 }
 
-TEST_F(DownloadsTest, AnAbsoluteProposalReplacesAnExistingFileAsTheWebViewChose) {
-    write_bytes(scratch / "ailleurs" / "rapport.pdf", "ancien");
-    const fs::path proposed = scratch / "ailleurs" / "rapport.pdf";
-    EXPECT_EQ(start("https://agenda.example/media/rapport.pdf", proposed), proposed);
-}
-
-TEST_F(DownloadsTest, WithoutAnAbsoluteProposalTheDownloadsFolderAndTheAddressName) {
+TEST_F(DownloadsTest, WithoutAProposalTheDownloadsFolderAndTheAddressName) {
     struct Case {
         const char* address;
         fs::path proposed;
@@ -175,26 +187,111 @@ TEST_F(DownloadsTest, WithoutAnAbsoluteProposalTheDownloadsFolderAndTheAddressNa
         SCOPED_TRACE(c.address);
         main->scripts.clear();
         EXPECT_EQ(start(c.address, c.proposed), downloads / c.name);
+        EXPECT_TRUE(is_reservation(downloads / c.name));
         EXPECT_EQ(running().at(c.address), c.name);
         EXPECT_EQ(main->scripts, std::vector<std::string>{alert_script(
                                      AlertKind::Info, shell::download_started_message(c.name))});
         finish(c.address, true);
+        fs::remove(downloads / c.name);
     }
 }
 
-TEST_F(DownloadsTest, AChosenDestinationNeverReplacesAnExistingFile) {
+TEST_F(DownloadsTest, TheDownloadsFolderIsMadeWhenMissing) {
+    fs::remove_all(downloads);
+    EXPECT_EQ(start("https://agenda.example/media/a.pdf"), downloads / "a.pdf");
+    EXPECT_TRUE(is_reservation(downloads / "a.pdf"));
+}
+
+TEST_F(DownloadsTest, EveryNameIsCleanedAndTheNoticesShowTheSavedName) {
+    struct Case {
+        const char* address;
+        fs::path proposed;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"https://agenda.example/media/x", downloads / "invoice\u202efdp.exe", "invoice_fdp.exe"},
+        {"https://agenda.example/media/y", downloads / "ligne\nsuite.txt", "ligne_suite.txt"},
+        {"https://agenda.example/media/z", downloads / std::string("avant\0apres.txt", 15), "avant_apres.txt"},
+        {"https://agenda.example/media/w", downloads / "...", "telechargement-vorn"},
+        {"https://agenda.example/media/%E2%80%AEfdp.exe", {}, "%E2%80%AEfdp.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        main->scripts.clear();
+        EXPECT_EQ(start(c.address, c.proposed), downloads / c.saved);
+        EXPECT_TRUE(is_reservation(downloads / c.saved));
+        finish(c.address, true);
+        EXPECT_EQ(main->scripts,
+                  (std::vector<std::string>{alert_script(AlertKind::Info, shell::download_started_message(c.saved)),
+                                            alert_script(AlertKind::Success, shell::download_succeeded_message(c.saved))}));
+        fs::remove(downloads / c.saved);
+    }
+}
+
+TEST_F(DownloadsTest, NoDestinationReplacesAnythingNorWritesThroughALink) {
+    // Each name is taken, by a file, a folder, a link (dangling or not), or
+    // the web view's working file of a download of that name.
     write_bytes(downloads / "rapport.pdf", "déjà là");
-    write_bytes(downloads / "rapport (1).pdf", "aussi");
-    fs::create_symlink(scratch / "nulle-part", downloads / "rapport (2).pdf");  // dangling
-    EXPECT_EQ(start("https://agenda.example/media/rapport.pdf"), downloads / "rapport (3).pdf");
-    EXPECT_EQ(main->scripts, std::vector<std::string>{alert_script(
-                                 AlertKind::Info, shell::download_started_message("rapport (3).pdf"))});
+    fs::create_directories(downloads / "rapport (1).pdf");
+    fs::create_symlink(scratch / "nulle-part.pdf", downloads / "rapport (2).pdf");
+    write_bytes(scratch / "cible.pdf", "cible");
+    fs::create_symlink(scratch / "cible.pdf", downloads / "rapport (3).pdf");
+    fs::create_symlink(scratch / "encore-nulle-part", downloads / "rapport (4).pdf.download");
+    for (const fs::path& proposed : {fs::path(), downloads / "rapport.pdf"}) {
+        SCOPED_TRACE(proposed.string());
+        main->scripts.clear();
+        EXPECT_EQ(start("https://agenda.example/media/rapport.pdf", proposed), downloads / "rapport (5).pdf");
+        EXPECT_TRUE(is_reservation(downloads / "rapport (5).pdf"));
+        EXPECT_EQ(main->scripts, std::vector<std::string>{alert_script(
+                                     AlertKind::Info, shell::download_started_message("rapport (5).pdf"))});
+        finish("https://agenda.example/media/rapport.pdf", false);
+        fs::remove(downloads / "rapport (5).pdf");
+    }
     EXPECT_EQ(read_bytes(downloads / "rapport.pdf"), "déjà là");
+    EXPECT_EQ(read_bytes(scratch / "cible.pdf"), "cible");
+    EXPECT_FALSE(fs::exists(scratch / "nulle-part.pdf"));
+    EXPECT_FALSE(fs::exists(scratch / "encore-nulle-part"));
+    EXPECT_FALSE(fs::exists(downloads / "rapport (4).pdf"));
 }
 
 TEST_F(DownloadsTest, ADownloadStillRunningHoldsItsName) {
     EXPECT_EQ(start("https://agenda.example/media/a/rapport.pdf"), downloads / "rapport.pdf");
-    EXPECT_EQ(start("https://agenda.example/media/b/rapport.pdf"), downloads / "rapport (1).pdf");
+    // Its name is held even once its reservation is gone.
+    fs::remove(downloads / "rapport.pdf");
+    EXPECT_EQ(start("https://agenda.example/media/b/rapport.pdf", downloads / "rapport.pdf"), downloads / "rapport (1).pdf");
+}
+
+TEST_F(DownloadsTest, AFailedDownloadGivesBackTheNameItReserved) {
+    const std::string address = "https://agenda.example/media/rapport.pdf";
+    const fs::path chosen = start(address);
+    shell::handle_download(app, *main, fw::DownloadEnd{address, chosen, false});
+    EXPECT_FALSE(fs::exists(fs::symlink_status(chosen)));
+
+    // A file that was filled, or that another one replaced, stays.
+    EXPECT_EQ(start(address), chosen);
+    write_bytes(chosen, "contenu");
+    shell::handle_download(app, *main, fw::DownloadEnd{address, chosen, false});
+    EXPECT_EQ(read_bytes(chosen), "contenu");
+    const fs::path second = start(address);
+    fs::remove(second);
+    fs::create_symlink(scratch / "ailleurs", second);
+    shell::handle_download(app, *main, fw::DownloadEnd{address, second, false});
+    EXPECT_TRUE(fs::is_symlink(second));
+
+    // A finished download keeps its file.
+    const fs::path third = start(address);
+    shell::handle_download(app, *main, fw::DownloadEnd{address, third, true});
+    EXPECT_TRUE(is_reservation(third));
+}
+
+TEST_F(DownloadsTest, ANameThatCannotBeReservedCancelsTheDownloadAndStillNamesIt) {
+    // Longer than a file name may be.
+    const std::string name = std::string(300, 'a') + ".txt";
+    EXPECT_EQ(start("https://agenda.example/media/" + name), fs::path());
+    finish("https://agenda.example/media/" + name, false);
+    EXPECT_EQ(main->scripts,
+              (std::vector<std::string>{alert_script(AlertKind::Info, shell::download_started_message(name)),
+                                        alert_script(AlertKind::Error, shell::download_failed_message(name))}));
 }
 
 TEST_F(DownloadsTest, WithoutADownloadsFolderTheTemporaryFolder) {

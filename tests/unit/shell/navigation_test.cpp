@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,11 @@ TEST_F(NavigationTest, DecidesWhatLoadsWhatLeavesAndWhatIsRefused) {
     for (const Case& c : cases) {
         app.opened_with_system.clear();
         app.microphone_settings_opened = 0;
-        EXPECT_EQ(handle_platform_navigation(app, server_origin(), url(c.address)), c.allowed) << c.address;
+        // A user's action before each navigation; only a hand-over uses it.
+        FakeUser user{1};
+        EXPECT_EQ(handle_platform_navigation(app, server_origin(), url(c.address), user.once()), c.allowed) << c.address;
+        const bool handed_over = !c.opened.empty() || c.microphone != 0;
+        EXPECT_EQ(user.actions, handed_over ? 0 : 1) << c.address;
         EXPECT_EQ(app.opened_with_system, c.opened) << c.address;
         EXPECT_EQ(app.microphone_settings_opened, c.microphone) << c.address;
         EXPECT_TRUE(local->scripts.empty()) << c.address;
@@ -129,7 +134,9 @@ TEST_F(NavigationTest, SettingsRouteBringsTheLocalWindowWithTheServerForm) {
         local->scripts.clear();
         local->visible = false;
         local->minimized = true;
-        EXPECT_FALSE(handle_platform_navigation(app, server_origin(), url(address))) << address;
+        FakeUser user{1};
+        EXPECT_FALSE(handle_platform_navigation(app, server_origin(), url(address), user.once())) << address;
+        EXPECT_EQ(user.actions, 0);
         EXPECT_TRUE(local->visible);
         EXPECT_FALSE(local->minimized);
         EXPECT_TRUE(local->focused);
@@ -140,9 +147,58 @@ TEST_F(NavigationTest, SettingsRouteBringsTheLocalWindowWithTheServerForm) {
 
 TEST_F(NavigationTest, SettingsRouteWithoutLocalWindowIsStillRefused) {
     app.open.erase("settings");
+    FakeUser user{1};
     EXPECT_FALSE(handle_platform_navigation(app, server_origin(),
-                                            url("https://agenda.example/__vorn_desktop_server_settings__")));
+                                            url("https://agenda.example/__vorn_desktop_server_settings__"), user.once()));
     EXPECT_TRUE(app.opened_with_system.empty());
+}
+
+// A page's script that navigates on its own, or again and again, hands over
+// once per action of its user, and never without one.
+TEST_F(NavigationTest, HandOversAtMostOncePerUserAction) {
+    struct Case {
+        const char* address;
+        int actions;                      // the user's actions before the navigations
+        std::vector<std::string> opened;  // after 40 navigations to the address
+        int raised = 0;                   // times the local window was brought forward
+    };
+    const Case cases[] = {
+        {"https://phish.example/login", 0, {}},
+        {"https://phish.example/login", 1, {"https://phish.example/login"}},
+        {"mailto:a@example.org", 0, {}},
+        {"mailto:a@example.org", 2, {"mailto:a@example.org", "mailto:a@example.org"}},
+        {"tel:+33123456789", 1, {"tel:+33123456789"}},
+        {"https://agenda.example/aide/", 1, {"https://agenda.example/aide/"}},
+        {"https://agenda.example/__vorn_desktop_server_settings__", 0, {}},
+        {"https://agenda.example/__vorn_desktop_server_settings__", 1, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        app.opened_with_system.clear();
+        local->operations.clear();
+        FakeUser user{c.actions};
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_FALSE(handle_platform_navigation(app, server_origin(), url(c.address), user.once()));
+        }
+        EXPECT_EQ(app.opened_with_system, c.opened);
+        EXPECT_EQ(std::count(local->operations.begin(), local->operations.end(), "set_focus"), c.raised);
+        EXPECT_EQ(user.dropped, 40 - c.actions);
+    }
+}
+
+// Addresses that open nothing, and pages that load in place, leave the
+// user's action to a later hand-over.
+TEST_F(NavigationTest, OnlyAHandOverUsesTheUserAction) {
+    FakeUser user{1};
+    for (const char* address : {"ftp://files.example/a", "data:,x", "about:blank", "https://agenda.example/agenda/",
+                                "ms-settings:privacy-webcam", "https://agenda.example/__vorn_update__/install"}) {
+        (void)handle_platform_navigation(app, server_origin(), url(address), user.once());
+    }
+    EXPECT_EQ(user.actions, 1);
+    EXPECT_EQ(user.dropped, 0);
+    EXPECT_TRUE(app.opened_with_system.empty());
+    EXPECT_FALSE(handle_platform_navigation(app, server_origin(), url("mailto:a@example.org"), user.once()));
+    EXPECT_EQ(app.opened_with_system, std::vector<std::string>{"mailto:a@example.org"});
 }
 
 TEST_F(NavigationTest, NewWindowOpensAPopupOnlyForAnAppPageOfTheServer) {

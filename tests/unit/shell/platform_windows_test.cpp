@@ -355,6 +355,7 @@ TEST_F(PlatformWindowsTest, PopupTakesItsOpenerServerOriginAndDefaultZoomWhenPoi
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->zoom, 1.0);
     // Its hooks hold the opener's server, not the active one.
+    popup->user.actions = 1;
     EXPECT_TRUE(popup->navigation_allowed("https://other.example:8443/cloud/"));
     EXPECT_FALSE(popup->navigation_allowed("https://agenda.example/cloud/"));
     EXPECT_EQ(app.opened_with_system, std::vector<std::string>{"https://agenda.example/cloud/"});

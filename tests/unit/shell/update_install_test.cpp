@@ -150,7 +150,8 @@ TEST_F(UpdateInstallTest, StartedFromThePlatformWindowAsFromTheLocalWindow) {
     publish("/setup.exe", package, release);
     find_update();
     const core::Url route = *core::Url::parse(server.origin() + "/__vorn_update__/install");
-    EXPECT_FALSE(shell::handle_platform_navigation(app, route.origin(), route));
+    FakeUser user;
+    EXPECT_FALSE(shell::handle_platform_navigation(app, route.origin(), route, user.once()));
     EXPECT_FALSE(shell::guard_settings_navigation(app, *core::Url::parse("vorn://localhost/__vorn_update__/install")));
     ASSERT_EQ(app.tasks.size(), 2u);
     app.run_tasks();

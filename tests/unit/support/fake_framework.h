@@ -16,6 +16,24 @@
 
 namespace vorn::test {
 
+// The user of a page, as the navigation hook's hand-overs see it: each action
+// lets one hand-over run, at once; without one a hand-over is dropped.
+struct FakeUser {
+    int actions = 0;  // actions not used yet
+    int dropped = 0;  // hand-overs dropped for want of an action
+
+    fw::OncePerUserAction once() {
+        return [this](std::function<void()> hand_over) {
+            if (actions == 0) {
+                ++dropped;
+                return;
+            }
+            --actions;
+            hand_over();
+        };
+    }
+};
+
 class FakeWindow : public fw::Window {
 public:
     explicit FakeWindow(fw::WindowSpec built_with) : window_spec(std::move(built_with)) {
@@ -80,11 +98,13 @@ public:
         if (close_handler) close_handler(request);
         return !request.prevented;
     }
-    bool navigation_allowed(std::string_view address) const {
+    bool navigation_allowed(std::string_view address) {
         auto target = core::Url::parse(address);
         if (!target || !window_spec.hooks.navigation) return true;
-        return window_spec.hooks.navigation(*target);
+        return window_spec.hooks.navigation(*target, user.once());
     }
+    // The page's user, for the navigations the tests make.
+    FakeUser user;
 
 private:
     template <class F>

@@ -25,17 +25,19 @@
 #include "framework/qt/page_bridge.h"
 #include "framework/qt/qt_app.h"
 #include "framework/qt/qt_window.h"
+#include "framework/qt/user_actions.h"
 
 namespace vorn::fw::qt {
 
 namespace {
 
-QWebEngineScript top_frame_script(const QString& name, const QString& source) {
+QWebEngineScript top_frame_script(const QString& name, const QString& source,
+                                  quint32 world = QWebEngineScript::MainWorld) {
     QWebEngineScript script;
     script.setName(name);
     script.setSourceCode(source);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setWorldId(world);
     script.setRunsOnSubFrames(false);
     return script;
 }
@@ -64,15 +66,27 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, WindowHooks hooks)
     // window.open calls would open a window, or start the system opener,
     // for each.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    // What a navigation hands over outside the page waits for a user's action
+    // (user_actions.h).
+    scripts().insert(top_frame_script(QStringLiteral("vorn-user-actions"), user_actions_script(), USER_ACTIONS_WORLD));
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::new_window_requested);
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::loading_changed);
     connect(this, &QWebEnginePage::urlChanged, this, &WebPage::url_changed);
 }
 
-bool WebPage::allows(const QUrl& url) const { return accept_navigation(url, true, hooks_.navigation); }
+bool WebPage::allows(const QUrl& url) {
+    NavigationHook hook;
+    if (hooks_.navigation) {
+        const OncePerUserAction once = [this](std::function<void()> hand_over) {
+            user_actions_.once(*this, std::move(hand_over));
+        };
+        hook = [this, once](const core::Url& target) { return hooks_.navigation(target, once); };
+    }
+    return accept_navigation(url, true, hook);
+}
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
-    if (!is_main_frame) return accept_navigation(url, false, hooks_.navigation);
+    if (!is_main_frame) return accept_navigation(url, false, NavigationHook());
     if (!allows(url)) return false;
     asked_ = url;
     return true;

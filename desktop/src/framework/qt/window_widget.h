@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "framework/menu.h"
+#include "framework/qt/user_actions.h"
 #include "framework/window.h"
 
 class QCloseEvent;
@@ -47,13 +48,14 @@ protected:
 
 private:
     // The answer to a top-frame navigation (navigation_gate.h).
-    bool allows(const QUrl& url) const;
+    bool allows(const QUrl& url);
     void loading_changed(const QWebEngineLoadingInfo& info);
     void url_changed(const QUrl& url);
     void return_to_allowed(const QUrl& refused);
     void new_window_requested(QWebEngineNewWindowRequest& request);
 
     WindowHooks hooks_;
+    UserActions user_actions_;
     QUrl asked_;    // the last top-frame target the hook allowed
     QUrl allowed_;  // the address of the last top-frame document the hook allowed
 };
