@@ -336,7 +336,7 @@ Status QtApp::notify(const std::string& title, const std::string& body) {
     if (!facility) return core::fail("Notifications non prises en charge.");
     // On the GUI thread, whose event loop receives the server's answers. The
     // session bus goes with the QApplication, after the event loop.
-    std::optional<Status> sent = gui_.call([&] { return send_notification(facility->app_name, title, body); });
+    std::optional<Status> sent = gui_.call([&] { return send_notification(*facility, title, body); });
     if (!sent) return core::fail(APP_STOPPED);
     return std::move(*sent);
 }
