@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitFor } from './lib/harness.mjs';
 import { startNotificationService } from './lib/dbus.mjs';
-import { openMain, platformSettings, startPlatform } from './lib/platform_session.mjs';
+import { openMain, platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
 import { withLocalScreen } from './lib/with_app.mjs';
 
 const DEMANDS_ATTENTION = '_NET_WM_STATE_DEMANDS_ATTENTION';
@@ -118,5 +118,51 @@ test('titles of an unfocused platform window notify, ask for attention and title
     await setTitle(app, main, 'Agenda (4)');
     await waitFor(() => service.badges.at(-1)?.properties['count-visible'] === false, { what: 'the removed badge' });
     assert.equal(service.notifications.length, 5);
+
+    // Every notification names the program: its icon and its desktop entry.
+    for (const { icon, hints } of service.notifications) {
+      assert.deepEqual({ icon, hints }, { icon: 'app.vorn.agenda', hints: { 'desktop-entry': 'app.vorn.agenda' } });
+    }
+  });
+});
+
+// Loads `path` in "main" and waits until the window shows the document's title.
+async function visit(app, page, address, windowTitle) {
+  await page.evaluate(`location.href = ${JSON.stringify(address)}`);
+  await waitForDocument(page, address);
+  await waitFor(async () => (await app.shownTitles()).includes(windowTitle), { what: `the window title "${windowTitle}"` });
+}
+
+test('only the document\u2019s own title counts: none gives the bare window title, a page change announces nothing', async (t) => {
+  server.platform.setPage('/agenda/sans-titre/', '<!doctype html><html lang="fr"><body><p>Sans titre</p></body></html>');
+  await withMain(t, async ({ app, service, main }) => {
+    const { platform } = server;
+    // A document without a title: the application's name alone, where Qt
+    // shows the page's address.
+    await visit(app, main, platform.url('/agenda/sans-titre/'), 'VORN Agenda');
+    assert.deepEqual(await app.shownTitles(), ['VORN Agenda']);
+    // A title the page empties itself.
+    await setTitle(app, main, 'Agenda');
+    await main.evaluate('document.title = ""');
+    await waitFor(async () => (await app.shownTitles())[0] === 'VORN Agenda', { what: 'the bare window title' });
+
+    // From one "(3) Agenda" page to the next in an unfocused window: the
+    // address Qt shows while each page loads is no title, so the 3 items
+    // are announced once.
+    await focus(app, main, null);
+    const unread = (n) => platform.url(`/agenda/notes/?title=${encodeURIComponent('(3) Agenda')}&n=${n}`);
+    await visit(app, main, unread(0), '(3) Agenda \u2014 VORN Agenda');
+    await waitFor(() => service.notifications.length === 1, { what: 'the unread notification' });
+    for (const n of [1, 2, 3]) await visit(app, main, unread(n), '(3) Agenda \u2014 VORN Agenda');
+    // One more item: its notification comes after any the page changes made.
+    await setTitle(app, main, '(4) Agenda');
+    await waitFor(() => service.notifications.length >= 2, { what: 'the notification of the fourth item' });
+    assert.deepEqual(
+      service.notifications.map(({ body }) => body),
+      [
+        '3 nouvel(s) élément(s) : notifications VORN (3 non lu(s) au total).',
+        '1 nouvel(s) élément(s) : notifications VORN (4 non lu(s) au total).',
+      ]
+    );
   });
 });

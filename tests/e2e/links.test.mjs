@@ -91,3 +91,29 @@ test('Debian’s xdg-open in a generic session opens a link in the running insta
     assert.deepEqual(await app.openerCalls(), [], 'the link went to the recording opener');
   });
 });
+
+test('pages whose address holds characters Qt parses strictly open from links', async (t) => {
+  const { platform } = server;
+  // "{", "}" and "|" in the query and "|" in the path, left as they are by
+  // the URL Standard: at the launch ("main" created) and from a later
+  // launch ("main" navigated).
+  const options = {
+    settings: platformSettings(platform),
+    trustCa: server.ca.certFile,
+    args: ['vorn-agenda://open?path=%2Fagenda%2Fnotes%2F%3Fq%3D%7Bx%7D'],
+  };
+  const received = (path, query) =>
+    platform.requests.some((r) => decodeURIComponent(r.path) === path && new URLSearchParams(r.search).get('q') === query);
+  await withApp(t, options, async (app) => {
+    await waitFor(() => received('/agenda/notes/', '{x}'), { what: 'the request of the launch link\u2019s page' });
+    const local = await app.connectPage({ url: LOCAL_SCREEN_URL });
+    await waitForVisibility(local, 'hidden');
+
+    await launchAgain(app, ['vorn-agenda://open?path=%2Fagenda%2Fa%7Cb%2F%3Fq%3D%7Bx%7D%7Cy']);
+    await waitFor(() => received('/agenda/a|b/', '{x}|y'), { what: 'the request of the second link\u2019s page' });
+    await waitFor(async () => (await app.shownTitles()).includes('Page /agenda/a%7Cb/ \u2014 VORN Agenda'), {
+      what: 'the page shown in "main"',
+    });
+    assert.equal(await local.evaluate('document.visibilityState'), 'hidden');
+  });
+});

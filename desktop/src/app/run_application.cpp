@@ -47,6 +47,9 @@ int run_application(int argc, char** argv) {
     config.version = app_context.version;
     config.links->schemes = app_context.links.schemes;
     config.notifications->app_name = app_context.product_name;
+    // The program's icon and launcher entry are both installed under its identifier.
+    config.notifications->icon = app_context.identifier;
+    config.notifications->desktop_entry = app_context.identifier;
     config.updates->endpoints = app_context.updates.endpoints;
     config.updates->public_key = app_context.updates.public_key;
     config.window_icon_png = app_context.window_icon_png;

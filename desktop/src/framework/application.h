@@ -44,9 +44,12 @@ struct LinkFacility {
     std::vector<std::string> schemes;
 };
 
-// Desktop notifications (App::notify), shown under the application's name.
+// Desktop notifications (App::notify), shown under the application's name,
+// with its icon, and tied to its desktop entry where the system has them.
 struct NotificationFacility {
     std::string app_name;
+    std::string icon;           // an icon theme name
+    std::string desktop_entry;  // the entry's name without ".desktop"
 };
 
 // The self-update facility's configuration. The application finds it again

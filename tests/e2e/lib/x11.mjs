@@ -1,8 +1,8 @@
 // A minimal X11 protocol client over the display's local socket: enough to
-// list the top-level windows of a process, to ask one of them to close the
-// way a window manager does (WM_DELETE_WINDOW), to move the keyboard focus,
-// to type keys through the XTEST extension and to act as a small window
-// manager (window_manager.mjs), with no package needed.
+// list the top-level windows of a process and read their geometry, to ask
+// one of them to close the way a window manager does (WM_DELETE_WINDOW), to
+// move the keyboard focus, to type keys through the XTEST extension and to
+// act as a small window manager (window_manager.mjs), with no package needed.
 import net from 'node:net';
 
 const OPCODE = {
@@ -10,6 +10,7 @@ const OPCODE = {
   ChangeWindowAttributes: 2,
   MapWindow: 8,
   ConfigureWindow: 12,
+  GetGeometry: 14,
   QueryTree: 15,
   InternAtom: 16,
   GetAtomName: 17,
@@ -213,6 +214,15 @@ export class X11Connection {
     body.writeUInt32LE(window, 0);
     const reply = await this.#request(OPCODE.GetWindowAttributes, 0, body, true);
     return reply[26] === MAP_STATE_VIEWABLE;
+  }
+
+  // The window's position in its parent (the root, for a top-level window
+  // of a window manager that does not frame windows) and its size.
+  async geometry(window) {
+    const body = Buffer.alloc(4);
+    body.writeUInt32LE(window, 0);
+    const reply = await this.#request(OPCODE.GetGeometry, 0, body, true);
+    return { x: reply.readInt16LE(12), y: reply.readInt16LE(14), width: reply.readUInt16LE(16), height: reply.readUInt16LE(18) };
   }
 
   // Top-level windows (children of the root) with their title, process id and

@@ -22,14 +22,14 @@ const QString NOTIFICATIONS_INTERFACE = QStringLiteral("org.freedesktop.Notifica
 
 }  // namespace
 
-core::Status send_notification(const std::string& app_name, const std::string& title, const std::string& body) {
+core::Status send_notification(const NotificationFacility& facility, const std::string& title, const std::string& body) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return core::fail("Bus de session indisponible.");
     const QDBusMessage ask = QDBusMessage::createMethodCall(NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH,
                                                             NOTIFICATIONS_INTERFACE, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [app_name, title, body](QDBusPendingCallWatcher* answered) {
+                     [facility, title, body](QDBusPendingCallWatcher* answered) {
                          answered->deleteLater();
                          // Only a server that answers without "body-markup"
                          // gets the text as it is: one that cannot tell may
@@ -39,9 +39,13 @@ core::Status send_notification(const std::string& app_name, const std::string& t
                                              capabilities.value().contains(QStringLiteral("body-markup"));
                          QDBusMessage call = QDBusMessage::createMethodCall(
                              NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH, NOTIFICATIONS_INTERFACE, QStringLiteral("Notify"));
-                         call << QString::fromStdString(app_name) << 0u << QString() << QString::fromStdString(title)
-                              << QString::fromStdString(notification_body(body, markup)) << QStringList()
-                              << QVariantMap() << -1;
+                         QVariantMap hints;
+                         if (!facility.desktop_entry.empty()) {
+                             hints.insert(QStringLiteral("desktop-entry"), QString::fromStdString(facility.desktop_entry));
+                         }
+                         call << QString::fromStdString(facility.app_name) << 0u << QString::fromStdString(facility.icon)
+                              << QString::fromStdString(title) << QString::fromStdString(notification_body(body, markup))
+                              << QStringList() << hints << -1;
                          (void)QDBusConnection::sessionBus().send(call);
                      });
     return core::ok();

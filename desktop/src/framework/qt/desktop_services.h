@@ -7,14 +7,17 @@
 #include <string>
 
 #include "core/result.h"
+#include "framework/application.h"
 
 namespace vorn::fw::qt {
 
 // org.freedesktop.Notifications.Notify on the session bus, once the server's
 // capabilities are known: the body goes unchanged to a server that answers
-// without "body-markup", and is escaped for any other. Nothing is waited
-// for; call it on a thread with an event loop (the GUI thread).
-core::Status send_notification(const std::string& app_name, const std::string& title, const std::string& body);
+// without "body-markup", and is escaped for any other. The facility's icon
+// name goes as the notification's icon, its desktop entry as the
+// "desktop-entry" hint (each only when set). Nothing is waited for; call it
+// on a thread with an event loop (the GUI thread).
+core::Status send_notification(const NotificationFacility& facility, const std::string& title, const std::string& body);
 
 // The count on the application's launcher entry (com.canonical.Unity.LauncherEntry,
 // read by the docks and panels that show badges); nullopt removes it. Best

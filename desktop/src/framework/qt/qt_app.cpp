@@ -21,6 +21,7 @@
 #include "framework/qt/download_target.h"
 #include "framework/qt/guarded_call.h"
 #include "framework/qt/own_scheme.h"
+#include "framework/qt/page_address.h"
 #include "framework/qt/page_bridge.h"
 #include "framework/qt/qt_window.h"
 #include "framework/qt/window_widget.h"
@@ -62,8 +63,8 @@ Result<std::shared_ptr<Window>> QtApp::create_window_here(WindowSpec window_spec
         std::lock_guard lock(windows_mutex_);
         if (windows_.count(window_spec.label) != 0) return core::fail("Une fenêtre nommée « " + window_spec.label + " » existe déjà.");
     }
-    const QUrl url(QString::fromStdString(window_spec.url), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty()) return core::fail("Adresse de page invalide : " + window_spec.url);
+    const std::optional<QUrl> url = page_address(window_spec.url);
+    if (!url) return core::fail("Adresse de page invalide : " + window_spec.url);
     if (!profile_) return core::fail("Profil des vues web indisponible.");
 
     auto handle = std::make_shared<QtWindow>(window_spec.label, *this);
@@ -73,7 +74,7 @@ Result<std::shared_ptr<Window>> QtApp::create_window_here(WindowSpec window_spec
         std::lock_guard lock(windows_mutex_);
         windows_.emplace(window_spec.label, handle);
     }
-    widget->start(window_spec, url);
+    widget->start(window_spec, *url);
     return std::shared_ptr<Window>(handle);
 }
 
@@ -335,7 +336,7 @@ Status QtApp::notify(const std::string& title, const std::string& body) {
     if (!facility) return core::fail("Notifications non prises en charge.");
     // On the GUI thread, whose event loop receives the server's answers. The
     // session bus goes with the QApplication, after the event loop.
-    std::optional<Status> sent = gui_.call([&] { return send_notification(facility->app_name, title, body); });
+    std::optional<Status> sent = gui_.call([&] { return send_notification(*facility, title, body); });
     if (!sent) return core::fail(APP_STOPPED);
     return std::move(*sent);
 }

@@ -7,6 +7,7 @@
 #include <QWebEngineView>
 
 #include "framework/qt/desktop_services.h"
+#include "framework/qt/page_address.h"
 #include "framework/qt/qt_app.h"
 #include "framework/qt/window_widget.h"
 #include "framework/window_flash.h"
@@ -102,10 +103,10 @@ Status QtWindow::set_zoom(double factor) {
 }
 
 Status QtWindow::navigate(const core::Url& url) {
-    const QUrl target(QString::fromStdString(url.href()), QUrl::StrictMode);
-    if (!target.isValid()) return core::fail("Adresse de page invalide : " + url.href());
+    const std::optional<QUrl> target = page_address(url.href());
+    if (!target) return core::fail("Adresse de page invalide : " + url.href());
     return with_widget([&target](WindowWidget& w) -> Status {
-        w.page()->setUrl(target);
+        w.page()->setUrl(*target);
         return core::ok();
     });
 }

@@ -19,6 +19,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "framework/qt/document_title.h"
 #include "framework/qt/guarded_call.h"
 #include "framework/qt/menu_bar.h"
 #include "framework/qt/navigation_gate.h"
@@ -26,6 +27,7 @@
 #include "framework/qt/qt_app.h"
 #include "framework/qt/qt_window.h"
 #include "framework/qt/user_actions.h"
+#include "framework/window_fit.h"
 
 namespace vorn::fw::qt {
 
@@ -48,6 +50,19 @@ int logical(double value) {
     if (!(value > 0.0)) return 0;
     if (value >= QWIDGETSIZE_MAX) return QWIDGETSIZE_MAX;
     return static_cast<int>(value + 0.5);
+}
+
+// The window system's frame, as it is around a window already shown; none
+// before the first window is shown.
+FrameMargins frame_margins_seen() {
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (qobject_cast<WindowWidget*>(shown) == nullptr || !shown->isVisible()) continue;
+        const QRect frame = shown->frameGeometry();
+        const QRect inner = shown->geometry();
+        return FrameMargins{inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                            frame.bottom() - inner.bottom()};
+    }
+    return FrameMargins{};
 }
 
 }  // namespace
@@ -176,7 +191,7 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
     page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
     install_page_scripts(window_spec);
 
-    connect(page_, &QWebEnginePage::titleChanged, this, &WindowWidget::title_changed);
+    connect(new DocumentTitle(page_), &DocumentTitle::changed, this, &WindowWidget::title_changed);
     // The web view asks to close its window (a DevTools client closing the
     // page, or window.close() in a page whose history holds one document):
     // the same close request as the window's own.
@@ -194,20 +209,28 @@ void WindowWidget::install_page_scripts(const WindowSpec& window_spec) {
 
 void WindowWidget::start(const WindowSpec& window_spec, const QUrl& url) {
     const int menu_height = menu_bar_->sizeHint().height();
-    if (window_spec.min_width || window_spec.min_height) {
-        view_->setMinimumSize(logical(window_spec.min_width.value_or(0)), logical(window_spec.min_height.value_or(0)));
-    }
-    resize(logical(window_spec.width), logical(window_spec.height) + menu_height);
-    if (window_spec.centred) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(0, 0), size());
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
+    const QSize minimum(logical(window_spec.min_width.value_or(0)), logical(window_spec.min_height.value_or(0)));
+    if (window_spec.min_width || window_spec.min_height) view_->setMinimumSize(minimum);
+    place(window_spec, WindowSize{logical(window_spec.width), logical(window_spec.height) + menu_height},
+          WindowSize{minimum.width(), minimum.height() + menu_height});
     if (window_spec.maximized) setWindowState(windowState() | Qt::WindowMaximized);
     page_->setUrl(url);
     if (window_spec.visible) show();
+}
+
+void WindowWidget::place(const WindowSpec& window_spec, WindowSize wanted, WindowSize minimum) {
+    // The screen the window opens on: the primary one until it is shown.
+    QScreen* on = screen();
+    if (on == nullptr) on = QGuiApplication::primaryScreen();
+    if (on == nullptr) {
+        resize(wanted.width, wanted.height);
+        return;
+    }
+    const QRect available = on->availableGeometry();
+    const WindowFit fit = fit_window(ScreenArea{available.x(), available.y(), available.width(), available.height()},
+                                     wanted, minimum, frame_margins_seen(), window_spec.centred);
+    resize(fit.size.width, fit.size.height);
+    if (fit.position) move(fit.position->x, fit.position->y);
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event) {

@@ -13,6 +13,7 @@
 #include "framework/menu.h"
 #include "framework/qt/user_actions.h"
 #include "framework/window.h"
+#include "framework/window_fit.h"
 
 class QCloseEvent;
 class QMenuBar;
@@ -80,6 +81,8 @@ protected:
 
 private:
     void install_page_scripts(const WindowSpec& window_spec);
+    // Size and position on the screen it opens on (window_fit.h).
+    void place(const WindowSpec& window_spec, WindowSize wanted, WindowSize minimum);
     void role_chosen(MenuRole role);
     void title_changed(const QString& title);
 

@@ -92,7 +92,9 @@ TEST(QtAppTest, APageCallIsSettledWhateverTheHandlerThrows) {
 TEST(QtAppTest, WorkersAskingAfterTheEndAreAnsweredWithoutTouchingQt) {
     qt_app();
     QtApp app(fw::AppConfig{}, {"vorn-agenda"});
-    app.start_notifications(fw::NotificationFacility{"VORN Agenda"});
+    fw::NotificationFacility notifications;
+    notifications.app_name = "VORN Agenda";
+    app.start_notifications(notifications);
     app.shut_down();
     std::optional<core::Status> notified;
     std::optional<core::Result<std::shared_ptr<fw::Window>>> created;
