@@ -82,11 +82,13 @@ TEST(UpdateInstallerTest, MsiexecFromTheSystemFolderOrByName) {
     EXPECT_EQ(program, (std::filesystem::path("/windows") / "System32" / "msiexec.exe").string());
 }
 
+#ifndef _WIN32
 TEST(UpdateInstallerTest, StartingAnInstallerIsRefusedHere) {
     ASSERT_FALSE(INSTALLER_START_SUPPORTED);
     const core::Failure failure = start_installer(InstallerCommand{"/bin/true", ""});
     EXPECT_EQ(failure.message, "starting an installer is not supported on this system");
 }
+#endif
 
 }  // namespace
 }  // namespace vorn::net

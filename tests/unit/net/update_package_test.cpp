@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "core/utf8_path.h"
 #include "support/scratch_dir.h"
 
 namespace vorn::net {
@@ -13,6 +14,13 @@ namespace {
 
 using test::EnvVar;
 using test::ScratchDir;
+
+// The variable that names the temporary folder.
+#ifdef _WIN32
+constexpr const char* TEMPORARY_FOLDER = "TMP";
+#else
+constexpr const char* TEMPORARY_FOLDER = "TMPDIR";
+#endif
 
 TEST(UpdatePackageTest, KindFromTheFirstBytes) {
     const std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -80,7 +88,7 @@ TEST(UpdatePackageTest, SignedVersionMatchesTheAnnouncedOne) {
 
 TEST(UpdatePackageTest, WrittenToANewPrivateDirectory) {
     ScratchDir temp;
-    EnvVar tmpdir("TMPDIR", temp.path().string());
+    EnvVar tmpdir(TEMPORARY_FOLDER, core::path_to_utf8(temp.path()));
     const std::string package = std::string("MZ") + std::string(5000, '\x01');
 
     const core::Result<std::filesystem::path> first = write_package(package, PackageKind::Exe);
@@ -93,14 +101,16 @@ TEST(UpdatePackageTest, WrittenToANewPrivateDirectory) {
     EXPECT_EQ(first->extension(), ".exe");
     EXPECT_EQ(second->extension(), ".msi");
     EXPECT_EQ(test::read_bytes(*first), package);
+#ifndef _WIN32
     const auto perms = std::filesystem::status(first->parent_path()).permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+#endif
 }
 
 TEST(UpdatePackageTest, WriteFailureIsDescribed) {
     ScratchDir temp;
     test::write_bytes(temp / "file", "not a directory");
-    EnvVar tmpdir("TMPDIR", (temp / "file").string());
+    EnvVar tmpdir(TEMPORARY_FOLDER, core::path_to_utf8(temp / "file"));
     const core::Result<std::filesystem::path> written = write_package("MZ", PackageKind::Exe);
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().rfind("the update package could not be written: ", 0), 0u) << written.error();
