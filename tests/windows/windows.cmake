@@ -237,3 +237,10 @@ set_tests_properties(windows.wine.prefix PROPERTIES LABELS windows FIXTURES_SETU
 add_test(NAME windows.wine.tests COMMAND ${VORN_WINE} ${wine_build}/vorn_wine_test.exe --gtest_brief=1)
 set_tests_properties(windows.wine.tests PROPERTIES LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 100
                      ENVIRONMENT "${wine_environment}" ENVIRONMENT_MODIFICATION "${wine_no_display}")
+
+# --- Paths and text cross only through core/utf8_path ----------------------
+
+add_test(NAME windows.path_text
+         COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}/desktop/src
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/path_text_check.cmake)
+set_tests_properties(windows.path_text PROPERTIES LABELS windows)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #endif
 
+#include "core/utf8_path.h"
 #include "net/semver_rules.h"
 
 namespace vorn::net {
@@ -37,9 +38,9 @@ core::Result<std::filesystem::path> make_private_directory() {
     }
     return write_failure("no new temporary directory");
 #else
-    std::string pattern = (root / (std::string(DIRECTORY_PREFIX) + "XXXXXX")).string();
+    std::string pattern = core::path_to_utf8(root / (std::string(DIRECTORY_PREFIX) + "XXXXXX"));
     if (::mkdtemp(pattern.data()) == nullptr) return write_failure(std::generic_category().message(errno));
-    return std::filesystem::path(pattern);
+    return core::utf8_to_path(pattern);
 #endif
 }
 
@@ -82,7 +83,7 @@ core::Result<std::filesystem::path> write_package(std::string_view package, Pack
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(package.data(), static_cast<std::streamsize>(package.size()));
     out.close();
-    if (!out) return write_failure(file.string());
+    if (!out) return write_failure(core::path_to_utf8(file));
     return file;
 }
 

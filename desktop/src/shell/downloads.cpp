@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "core/url.h"
+#include "core/utf8_path.h"
 #include "shell/app_state.h"
 #include "shell/page_alerts.h"
 
@@ -44,7 +45,7 @@ std::optional<fs::path> temporary_folder() {
     return temporary;
 }
 
-std::string shown_name(const fs::path& destination) { return core::to_valid_utf8(destination.filename().string()); }
+std::string shown_name(const fs::path& destination) { return core::to_valid_utf8(core::path_to_utf8(destination.filename())); }
 
 }  // namespace
 
@@ -80,8 +81,8 @@ std::string download_file_name(std::string_view address) {
 
 fs::path free_destination(const fs::path& folder, std::string_view name,
                           const std::function<bool(const fs::path&)>& taken) {
-    fs::path candidate = folder / std::string(name);
-    for (unsigned number = 1; taken(candidate); ++number) candidate = folder / numbered(name, number);
+    fs::path candidate = folder / core::utf8_to_path(name);
+    for (unsigned number = 1; taken(candidate); ++number) candidate = folder / core::utf8_to_path(numbered(name, number));
     return candidate;
 }
 
