@@ -1,7 +1,7 @@
 # Compiles every translation unit of one layer for Windows, syntax only,
 # warnings as errors, and fails listing the units that do not compile.
 #   cmake -D UNITS=<layer>-units.cmake -D CXX=<cross compiler>
-#         -D SOURCE_ROOT=<dir> -D BINARY_ROOT=<dir>
+#         -D SOURCE_ROOT=<dir> -D BINARY_ROOT=<dir> [-D JOBS=<n>]
 #         -P cross_compile.cmake
 
 include(${UNITS})
@@ -29,11 +29,12 @@ foreach(definition ${windows_definitions} ${build_definitions} ${target_definiti
   list(APPEND flags "-D${definition}")
 endforeach()
 
-# The units are compiled a few at a time: execute_process runs its commands
+# The units are compiled JOBS at a time (by default as many as the machine
+# has cores): execute_process runs its commands
 # side by side (a pipeline whose commands read and write nothing), and gives
 # each one's status. A failed unit is compiled again alone for its messages.
 if(NOT JOBS)
-  set(JOBS 4)
+  cmake_host_system_information(RESULT JOBS QUERY NUMBER_OF_LOGICAL_CORES)
 endif()
 set(failed "")
 math(EXPR last "${unit_count} - 1")
