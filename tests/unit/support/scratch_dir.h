@@ -10,7 +10,7 @@
 #include <string>
 
 #ifdef _WIN32
-#include "core/utf8_path.h"
+#include "core/windows_text.h"
 #endif
 
 namespace vorn::test {
@@ -78,7 +78,7 @@ public:
 
 private:
 #ifdef _WIN32
-    static std::wstring widen(const std::string& utf8) { return core::utf8_to_path(utf8).native(); }
+    static std::wstring widen(const std::string& utf8) { return core::widen_utf8(utf8).value_or(L""); }
     void set(const std::optional<std::wstring>& value) {
         // An empty value removes the variable.
         _wputenv_s(name_.c_str(), value ? value->c_str() : L"");
