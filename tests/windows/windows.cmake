@@ -182,3 +182,65 @@ if(VORN_WINDOWS_RC)
   gtest_discover_tests(windows_resources_test DISCOVERY_TIMEOUT 60 TEST_PREFIX windows.resources.
                        PROPERTIES LABELS windows FIXTURES_REQUIRED windows_resources)
 endif()
+
+# --- The Windows branches, run under Wine -----------------------------------
+
+# tests/windows/wine: the Qt-free code with Windows branches and its tests,
+# cross-built as one Windows program (a build of its own, with the mingw-w64
+# toolchain), run by Wine in a prefix of the build tree whose user profile is
+# named "Łukasz é 张". Wine's home folder (where it links the profile's
+# Downloads) is in the build tree too.
+find_program(VORN_WINE wine)
+if(NOT VORN_WINE)
+  message(FATAL_ERROR "wine not found: the Windows tests run under it (Debian packages wine and wine64; "
+                      "scripts/install-deps installs them)")
+endif()
+
+set(wine_header_roots "")
+foreach(library nlohmann_json::nlohmann_json PkgConfig::SODIUM)
+  vorn_portable_header_roots(${library} roots)
+  list(APPEND wine_header_roots ${roots})
+endforeach()
+list(JOIN wine_header_roots "|" wine_header_roots)
+list(JOIN VORN_WARNINGS "|" wine_warnings)
+list(JOIN VORN_WINDOWS_DEFINITIONS "|" wine_definitions)
+
+include(ExternalProject)
+set(wine_build ${VORN_WINDOWS_TEST_DIR}/wine-build)
+ExternalProject_Add(vorn_wine_test
+  SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine
+  BINARY_DIR ${wine_build}
+  LIST_SEPARATOR |
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_SOURCE_DIR}/windows/mingw_toolchain.cmake
+             -DCMAKE_BUILD_TYPE=Release
+             -DVORN_SOURCE_ROOT=${PROJECT_SOURCE_DIR}
+             -DVORN_HEADER_ROOTS=${wine_header_roots}
+             -DVORN_WARNINGS=${wine_warnings}
+             -DVORN_WINDOWS_DEFINITIONS=${wine_definitions}
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${wine_build}/vorn_wine_test.exe)
+
+set(wine_prefix ${VORN_WINDOWS_TEST_DIR}/wine-prefix)
+set(wine_home ${VORN_WINDOWS_TEST_DIR}/wine-home)
+set(wine_environment
+  WINEPREFIX=${wine_prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+  HOME=${wine_home} XDG_CONFIG_HOME=${wine_home}/.config "USER=Łukasz é 张" "LOGNAME=Łukasz é 张")
+set(wine_no_display DISPLAY=unset: WAYLAND_DISPLAY=unset:)
+
+add_test(NAME windows.wine.prefix
+         COMMAND ${CMAKE_COMMAND} -D WINE=${VORN_WINE} -D PREFIX=${wine_prefix} -D HOME=${wine_home}
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_prefix.cmake)
+set_tests_properties(windows.wine.prefix PROPERTIES LABELS windows FIXTURES_SETUP wine_prefix TIMEOUT 100
+                     ENVIRONMENT "${wine_environment}" ENVIRONMENT_MODIFICATION "${wine_no_display}")
+
+add_test(NAME windows.wine.tests COMMAND ${VORN_WINE} ${wine_build}/vorn_wine_test.exe --gtest_brief=1)
+set_tests_properties(windows.wine.tests PROPERTIES LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 100
+                     ENVIRONMENT "${wine_environment}" ENVIRONMENT_MODIFICATION "${wine_no_display}")
+
+# --- Paths and text cross only through core/utf8_path ----------------------
+
+add_test(NAME windows.path_text
+         COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}/desktop/src
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/path_text_check.cmake)
+set_tests_properties(windows.path_text PROPERTIES LABELS windows)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/environment_text.h"
 #include "core/url.h"
 
 namespace vorn::net {
@@ -26,11 +27,7 @@ std::optional<std::string> proxy_of(const Environment& environment, const char* 
 }  // namespace
 
 Environment process_environment() {
-    return [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-    };
+    return [](const char* name) { return core::environment_text(name); };
 }
 
 std::optional<std::string> usable_proxy(const std::string& value) {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/environment_text.h"
+#include "core/utf8_path.h"
 #include "core/windows_text.h"
 
 #ifdef _WIN32
@@ -28,10 +30,7 @@ std::string quoted_program_args(const InstallSettings& settings) {
     return core::windows_command_line(settings.program_args);
 }
 
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+std::string path_text(const std::filesystem::path& path) { return core::path_to_utf8(path); }
 
 }  // namespace
 
@@ -52,7 +51,7 @@ InstallerCommand exe_installer_command(const std::filesystem::path& package, con
 InstallerCommand msi_installer_command(const std::filesystem::path& package, const InstallSettings& settings,
                                        std::optional<std::string> system_root) {
     std::string program = "msiexec.exe";
-    if (system_root) program = path_text(std::filesystem::path(*system_root) / "System32" / "msiexec.exe");
+    if (system_root) program = path_text(core::utf8_to_path(*system_root) / "System32" / "msiexec.exe");
     std::vector<std::string> parts{"/i", "\"" + path_text(package) + "\""};
     switch (settings.mode) {
         case InstallSettings::Mode::Passive: parts.emplace_back("/passive"); break;
@@ -76,8 +75,7 @@ InstallerCommand msi_installer_command(const std::filesystem::path& package, con
 InstallerCommand installer_command(const std::filesystem::path& package, PackageKind kind,
                                    const InstallSettings& settings) {
     if (kind == PackageKind::Exe) return exe_installer_command(package, settings);
-    std::optional<std::string> system_root;
-    if (const char* value = std::getenv("SYSTEMROOT")) system_root = std::string(value);
+    std::optional<std::string> system_root = core::environment_text("SYSTEMROOT");
     return msi_installer_command(package, settings, std::move(system_root));
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #endif
 
+#include "core/utf8_path.h"
 #include "net/semver_rules.h"
 
 namespace vorn::net {
@@ -37,9 +38,9 @@ core::Result<std::filesystem::path> make_private_directory() {
     }
     return write_failure("no new temporary directory");
 #else
-    std::string pattern = (root / (std::string(DIRECTORY_PREFIX) + "XXXXXX")).string();
+    std::string pattern = core::path_to_utf8(root / (std::string(DIRECTORY_PREFIX) + "XXXXXX"));
     if (::mkdtemp(pattern.data()) == nullptr) return write_failure(std::generic_category().message(errno));
-    return std::filesystem::path(pattern);
+    return core::utf8_to_path(pattern);
 #endif
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/utf8_path.h"
 #include "shell/settings.h"
 
 namespace vorn::shell {
@@ -18,12 +19,13 @@ inline constexpr std::string_view ERR_DATA_DIR = "Répertoire de données indisp
 std::optional<std::filesystem::path> absolute_env_path(const wchar_t* name) {
     const wchar_t* value = _wgetenv(name);
     if (value == nullptr || *value == L'\0') return std::nullopt;
+    std::filesystem::path path(value);  // wide text
 #else
 std::optional<std::filesystem::path> absolute_env_path(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') return std::nullopt;
+    std::filesystem::path path = core::utf8_to_path(value);
 #endif
-    std::filesystem::path path(value);
     if (!path.is_absolute()) return std::nullopt;
     return path;
 }

@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "core/url.h"
+#include "core/utf8_path.h"
 #include "shell/app_state.h"
 #include "shell/page_alerts.h"
 
@@ -45,12 +46,7 @@ std::optional<fs::path> temporary_folder() {
     return temporary;
 }
 
-std::string utf8_text(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return core::to_valid_utf8(std::string(text.begin(), text.end()));
-}
-
-fs::path utf8_path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+std::string utf8_text(const fs::path& path) { return core::to_valid_utf8(core::path_to_utf8(path)); }
 
 std::string shown_name(const fs::path& destination) { return utf8_text(destination.filename()); }
 
@@ -116,14 +112,14 @@ std::string download_file_name(std::string_view address) {
 
 std::optional<fs::path> claim_destination(const fs::path& folder, std::string_view name,
                                           const std::function<Reservation(const fs::path&)>& claim) {
-    fs::path candidate = folder / utf8_path(name);
+    fs::path candidate = folder / core::utf8_to_path(name);
     for (unsigned number = 1;; ++number) {
         switch (claim(candidate)) {
             case Reservation::made: return candidate;
             case Reservation::failed: return std::nullopt;
             case Reservation::taken: break;
         }
-        candidate = folder / utf8_path(numbered(name, number));
+        candidate = folder / core::utf8_to_path(numbered(name, number));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "context/app_context.h"
+#include "core/text.h"
+#include "core/utf8_path.h"
 #include "shell/config_dir.h"
 #include "shell/desktop_entry.h"
 #include "shell/new_file.h"
@@ -244,7 +246,7 @@ std::string with_default_scheme_handler(std::string_view mimeapps_text) {
 }
 
 core::Status register_link_scheme_in(const LinkRegistrationPlaces& places) {
-    auto exec = desktop_exec_argument(places.executable.string());
+    auto exec = desktop_exec_argument(core::path_to_utf8(places.executable));
     if (!exec) return registration_failed();
     auto written = replace_file(places.data_home / "applications" / std::string(DESKTOP_FILE_NAME),
                                 desktop_entry_text(*exec), std::nullopt);

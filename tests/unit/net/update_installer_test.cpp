@@ -82,11 +82,13 @@ TEST(UpdateInstallerTest, MsiexecFromTheSystemFolderOrByName) {
     EXPECT_EQ(program, (std::filesystem::path("/windows") / "System32" / "msiexec.exe").string());
 }
 
+#ifndef _WIN32
 TEST(UpdateInstallerTest, StartingAnInstallerIsRefusedHere) {
     const core::Status started = start_installer(InstallerCommand{"/bin/true", ""});
     ASSERT_FALSE(started.ok());
     EXPECT_EQ(started.error(), "starting an installer is not supported on this system");
 }
+#endif
 
 }  // namespace
 }  // namespace vorn::net

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "core/utf8_path.h"
 #include "support/scratch_dir.h"
 
 namespace vorn::net {
@@ -13,6 +14,13 @@ namespace {
 
 using test::EnvVar;
 using test::ScratchDir;
+
+// The variable that names the temporary folder.
+#ifdef _WIN32
+constexpr const char* TEMPORARY_FOLDER = "TMP";
+#else
+constexpr const char* TEMPORARY_FOLDER = "TMPDIR";
+#endif
 
 TEST(UpdatePackageTest, KindFromTheFirstBytes) {
     const std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -80,7 +88,7 @@ TEST(UpdatePackageTest, SignedVersionMatchesTheAnnouncedOne) {
 
 TEST(UpdatePackageTest, ANewPrivateFolderRemovedUnlessKept) {
     ScratchDir temp;
-    EnvVar tmpdir("TMPDIR", temp.path().string());
+    EnvVar tmpdir(TEMPORARY_FOLDER, core::path_to_utf8(temp.path()));
     const std::string package = std::string("MZ") + std::string(5000, '\x01');
     std::filesystem::path kept;
     std::filesystem::path dropped;
@@ -92,8 +100,10 @@ TEST(UpdatePackageTest, ANewPrivateFolderRemovedUnlessKept) {
         ASSERT_TRUE(second.ok()) << second.error();
         EXPECT_EQ(first->directory().parent_path(), temp.path());
         EXPECT_NE(first->directory(), second->directory());
+#ifndef _WIN32
         const auto perms = std::filesystem::status(first->directory()).permissions();
         EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+#endif
 
         // The download has no installer's name until it is named for its kind.
         test::write_bytes(first->download_file(), package);
@@ -122,7 +132,7 @@ TEST(UpdatePackageTest, ANewPrivateFolderRemovedUnlessKept) {
 TEST(UpdatePackageTest, FolderFailureIsDescribed) {
     ScratchDir temp;
     test::write_bytes(temp / "file", "not a directory");
-    EnvVar tmpdir("TMPDIR", (temp / "file").string());
+    EnvVar tmpdir(TEMPORARY_FOLDER, core::path_to_utf8(temp / "file"));
     const core::Result<PackageFolder> folder = PackageFolder::create();
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.error().rfind("the update package could not be written: ", 0), 0u) << folder.error();

@@ -9,6 +9,10 @@
 #include <random>
 #include <string>
 
+#ifdef _WIN32
+#include "core/windows_text.h"
+#endif
+
 namespace vorn::test {
 
 class ScratchDir {
@@ -51,15 +55,37 @@ inline std::optional<std::string> read_bytes(const std::filesystem::path& path) 
 
 class EnvVar {
 public:
+#ifdef _WIN32
+    // Read and written through the wide-character functions, as the program
+    // reads it; the name and value are UTF-8.
+    EnvVar(std::string name, std::optional<std::string> value) : name_(widen(name)) {
+        if (const wchar_t* old = _wgetenv(name_.c_str())) saved_ = old;
+        if (value) {
+            set(widen(*value));
+        } else {
+            set(std::nullopt);
+        }
+    }
+#else
     EnvVar(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
         if (const char* old = std::getenv(name_.c_str())) saved_ = old;
         set(value);
     }
+#endif
     ~EnvVar() { set(saved_); }
     EnvVar(const EnvVar&) = delete;
     EnvVar& operator=(const EnvVar&) = delete;
 
 private:
+#ifdef _WIN32
+    static std::wstring widen(const std::string& utf8) { return core::widen_utf8(utf8).value_or(L""); }
+    void set(const std::optional<std::wstring>& value) {
+        // An empty value removes the variable.
+        _wputenv_s(name_.c_str(), value ? value->c_str() : L"");
+    }
+    std::wstring name_;
+    std::optional<std::wstring> saved_;
+#else
     void set(const std::optional<std::string>& value) {
         if (value) {
             ::setenv(name_.c_str(), value->c_str(), 1);
@@ -69,6 +95,7 @@ private:
     }
     std::string name_;
     std::optional<std::string> saved_;
+#endif
 };
 
 }  // namespace vorn::test

@@ -1,5 +1,7 @@
 #include "framework/qt/desktop_text.h"
 
+#include "core/utf8_path.h"
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -32,10 +34,10 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name, std::st
     while (pos <= path_value.size()) {
         std::size_t end = path_value.find(':', pos);
         if (end == std::string_view::npos) end = path_value.size();
-        const std::filesystem::path dir(path_value.substr(pos, end - pos));
+        const std::filesystem::path dir = core::utf8_to_path(path_value.substr(pos, end - pos));
         pos = end + 1;
         if (dir.empty() || !dir.is_absolute()) continue;
-        const std::filesystem::path candidate = dir / name;
+        const std::filesystem::path candidate = dir / core::utf8_to_path(name);
         std::error_code error;
 #ifdef _WIN32
         if (std::filesystem::is_regular_file(candidate, error)) return candidate;

@@ -8,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+#include "core/utf8_path.h"
+
 namespace vorn::fw::qt {
 
 namespace {
@@ -60,8 +62,8 @@ std::optional<std::string> x11_unavailable(xcb_connection_t*& held) {
 std::optional<std::string> wayland_unavailable() {
     const std::string display = env("WAYLAND_DISPLAY");
     if (display.empty()) return "aucun affichage Wayland (WAYLAND_DISPLAY n’est pas défini)";
-    const std::filesystem::path socket = display.front() == '/' ? std::filesystem::path(display)
-                                                                : std::filesystem::path(env("XDG_RUNTIME_DIR")) / display;
+    const std::filesystem::path socket = display.front() == '/' ? core::utf8_to_path(display)
+                                                                : core::utf8_to_path(env("XDG_RUNTIME_DIR")) / core::utf8_to_path(display);
     std::error_code ignored;
     if (!std::filesystem::exists(socket, ignored)) return "impossible d’ouvrir l’affichage Wayland « " + display + " »";
     return std::nullopt;

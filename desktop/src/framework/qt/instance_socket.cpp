@@ -12,6 +12,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "core/utf8_path.h"
+
 namespace vorn::fw::qt {
 
 namespace {
@@ -44,7 +46,7 @@ private:
 };
 
 core::Result<sockaddr_un> address_of(const std::filesystem::path& socket_path) {
-    const std::string path = socket_path.string();
+    const std::string path = core::path_to_utf8(socket_path);
     sockaddr_un address{};
     if (path.size() >= sizeof address.sun_path) return core::fail("chemin du verrou d’instance trop long : " + path);
     address.sun_family = AF_UNIX;
@@ -82,11 +84,11 @@ core::Result<int> listen_on(const std::filesystem::path& socket_path) {
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.get() < 0) return core::fail("écoute d’instance impossible : " + errno_text());
     if (::unlink(socket_path.c_str()) != 0 && errno != ENOENT) {
-        return core::fail("écoute d’instance impossible : " + socket_path.string() + " (" + errno_text() + ")");
+        return core::fail("écoute d’instance impossible : " + core::path_to_utf8(socket_path) + " (" + errno_text() + ")");
     }
     if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
         ::chmod(socket_path.c_str(), 0600) != 0 || ::listen(socket.get(), SOMAXCONN) != 0) {
-        return core::fail("écoute d’instance impossible : " + socket_path.string() + " (" + errno_text() + ")");
+        return core::fail("écoute d’instance impossible : " + core::path_to_utf8(socket_path) + " (" + errno_text() + ")");
     }
     return socket.release();
 }

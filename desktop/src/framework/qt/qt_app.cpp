@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/utf8_path.h"
 #include "framework/qt/command_dispatch.h"
 #include "framework/qt/desktop_services.h"
 #include "framework/qt/download_target.h"
@@ -215,8 +216,8 @@ void QtApp::menu_item_chosen(const std::string& id) { call_guarded(config_.menu_
 Status QtApp::start_web_profile(const std::filesystem::path& data_dir) {
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
-    if (error) return core::fail("dossier des vues web impossible à créer : " + data_dir.string() + " (" + error.message() + ")");
-    const QString folder = QString::fromStdString(data_dir.string());
+    if (error) return core::fail("dossier des vues web impossible à créer : " + core::path_to_utf8(data_dir) + " (" + error.message() + ")");
+    const QString folder = QString::fromStdString(core::path_to_utf8(data_dir));
     auto* profile = new QWebEngineProfile(QString::fromStdString(config_.identifier), qApp);
     profile->setPersistentStoragePath(folder);
     profile->setCachePath(QDir(folder).filePath(QStringLiteral("cache")));
@@ -261,8 +262,8 @@ void QtApp::download_requested(QWebEngineDownloadRequest* download) {
         download->cancel();
         return;
     }
-    download->setDownloadDirectory(QString::fromStdString(destination.parent_path().string()));
-    download->setDownloadFileName(QString::fromStdString(destination.filename().string()));
+    download->setDownloadDirectory(QString::fromStdString(core::path_to_utf8(destination.parent_path())));
+    download->setDownloadFileName(QString::fromStdString(core::path_to_utf8(destination.filename())));
     download->accept();
 }
 
@@ -347,7 +348,7 @@ Result<std::filesystem::path> QtApp::downloads_dir() { return known_downloads_fo
 Result<std::filesystem::path> QtApp::downloads_dir() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (folder.isEmpty()) return core::fail(ERR_NO_DOWNLOADS_FOLDER);
-    return std::filesystem::path(folder.toStdString());
+    return core::utf8_to_path(folder.toStdString());
 }
 #endif
 

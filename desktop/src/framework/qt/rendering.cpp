@@ -11,6 +11,8 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include "core/utf8_path.h"
+
 namespace vorn::fw::qt {
 
 namespace {
@@ -40,7 +42,7 @@ bool usable(const std::filesystem::path& device) { return ::access(device.c_str(
 bool gpu_device_present() {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = core::path_to_utf8(entry.path().filename());
         if ((name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) && usable(entry.path())) return true;
     }
     return usable("/dev/nvidiactl");

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "core/utf8_path.h"
 #include "framework/application.h"
 #include "framework/qt/display_check.h"
 #include "framework/qt/menu_bar.h"
@@ -30,7 +31,7 @@ RunOutcome build_failed(std::string description) {
 std::string working_directory() {
     std::error_code error;
     std::filesystem::path cwd = std::filesystem::current_path(error);
-    return error ? std::string() : cwd.string();
+    return error ? std::string() : core::path_to_utf8(cwd);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include "core/utf8_path.h"
 #include "framework/qt/instance_socket.h"
 
 namespace vorn::fw::qt {
@@ -40,7 +41,7 @@ std::string errno_text() { return std::strerror(errno); }
 std::optional<std::filesystem::path> absolute_env_path(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] != '/') return std::nullopt;
-    return std::filesystem::path(value);
+    return core::utf8_to_path(value);
 }
 
 // The user's cache folder: $XDG_CACHE_HOME, else $HOME/.cache, else the
@@ -50,7 +51,7 @@ std::optional<std::filesystem::path> cache_home() {
     if (auto home = absolute_env_path("HOME")) return *home / ".cache";
     if (const passwd* account = ::getpwuid(::getuid()); account != nullptr && account->pw_dir != nullptr &&
                                                          account->pw_dir[0] == '/') {
-        return std::filesystem::path(account->pw_dir) / ".cache";
+        return core::utf8_to_path(account->pw_dir) / ".cache";
     }
     return std::nullopt;
 }
@@ -63,25 +64,25 @@ core::Result<std::filesystem::path> SingleInstance::runtime_dir(const std::strin
     // first (as one could with a known name in the shared temporary folder).
     const std::optional<std::filesystem::path> cache = cache_home();
     if (!cache) return core::fail("dossier d’exécution introuvable : ni XDG_RUNTIME_DIR privé, ni dossier personnel");
-    const std::filesystem::path fallback = *cache / identifier / "instance";
+    const std::filesystem::path fallback = *cache / core::utf8_to_path(identifier) / "instance";
     std::error_code error;
     std::filesystem::create_directories(fallback.parent_path(), error);
     if (error) {
-        return core::fail("dossier d’exécution impossible à créer : " + fallback.string() + " (" + error.message() + ")");
+        return core::fail("dossier d’exécution impossible à créer : " + core::path_to_utf8(fallback) + " (" + error.message() + ")");
     }
     if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
-        return core::fail("dossier d’exécution impossible à créer : " + fallback.string() + " (" + errno_text() + ")");
+        return core::fail("dossier d’exécution impossible à créer : " + core::path_to_utf8(fallback) + " (" + errno_text() + ")");
     }
-    if (!private_dir(fallback)) return core::fail("dossier d’exécution non privé : " + fallback.string());
+    if (!private_dir(fallback)) return core::fail("dossier d’exécution non privé : " + core::path_to_utf8(fallback));
     return fallback;
 }
 
 core::Result<SingleInstance::Claim> SingleInstance::claim(const std::filesystem::path& dir, const std::string& identifier,
                                                           const SecondLaunch& launch) {
-    const std::filesystem::path lock_path = dir / (identifier + ".lock");
-    const std::filesystem::path socket_path = dir / (identifier + ".sock");
+    const std::filesystem::path lock_path = dir / core::utf8_to_path(identifier + ".lock");
+    const std::filesystem::path socket_path = dir / core::utf8_to_path(identifier + ".sock");
     const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return core::fail("verrou d’instance impossible à ouvrir : " + lock_path.string() + " (" + errno_text() + ")");
+    if (fd < 0) return core::fail("verrou d’instance impossible à ouvrir : " + core::path_to_utf8(lock_path) + " (" + errno_text() + ")");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);

@@ -1,0 +1,106 @@
+// The update package written to its private folder in the user's temporary
+// folder, and the installer's parameter lines read back as Windows reads a
+// command line (nothing is started).
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/utf8_path.h"
+#include "net/update_installer.h"
+#include "net/update_package.h"
+#include "support/scratch_dir.h"
+#include "wine_profile.h"
+
+namespace vorn::net {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring wide(const std::string& utf8) { return core::utf8_to_path(utf8).native(); }
+
+std::vector<std::wstring> command_line_arguments(const std::wstring& line) {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(line.c_str(), &count);
+    std::vector<std::wstring> out(arguments, arguments + count);
+    LocalFree(arguments);
+    return out;
+}
+
+// The line a program receives when started with the command.
+std::vector<std::wstring> arguments_received(const InstallerCommand& command) {
+    return command_line_arguments(L"\"" + wide(command.program) + L"\" " + wide(command.parameters));
+}
+
+TEST(UpdatePackageOnWindows, WrittenToAPrivateFolderInTheUsersTemporaryFolder) {
+    const fs::path temporary = fs::temp_directory_path();
+    EXPECT_NE(core::path_to_utf8(temporary).find(test::PROFILE_NAME), std::string::npos)
+        << core::path_to_utf8(temporary);
+    const std::string package = std::string("MZ") + std::string(70000, '\x01');
+
+    const core::Result<fs::path> written = write_package(package, PackageKind::Exe);
+    ASSERT_TRUE(written.ok()) << written.error();
+    EXPECT_EQ(written->parent_path().parent_path(), (temporary / "").parent_path())
+        << core::path_to_utf8(*written) << " in " << core::path_to_utf8(temporary);
+    EXPECT_EQ(core::path_to_utf8(written->filename()), "vorn-agenda-update.exe");
+    EXPECT_EQ(core::path_to_utf8(written->parent_path().filename()).rfind("vorn-agenda-update-", 0), 0u);
+    EXPECT_EQ(test::read_bytes(*written), package);
+
+    // The installer's program is that file, by its wide-character name.
+    const InstallerCommand command = installer_command(*written, PackageKind::Exe, InstallSettings{});
+    EXPECT_EQ(wide(command.program), written->native());
+    EXPECT_NE(GetFileAttributesW(wide(command.program).c_str()), INVALID_FILE_ATTRIBUTES);
+    std::error_code ignored;
+    fs::remove_all(written->parent_path(), ignored);
+}
+
+TEST(UpdateInstallerOnWindows, ExeParametersReadBackAsTheirArguments) {
+    const fs::path package = fs::temp_directory_path() / "vorn-agenda-update-1" / "vorn-agenda-update.exe";
+    struct Case {
+        const char* name;
+        std::vector<std::string> program_args;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"a link and words", {"vorn-agenda://open?path=/agenda/", "two words"}},
+        {"an argument cannot add an option", {"x\" /D=C:\\evil"}},
+        {"backslashes before quotation marks", {"C:\\Users\\Łukasz é 张\\", "\\\"", "a\\\\\"b"}},
+        {"empty arguments keep their place", {"", "x", ""}},
+        {"tabs and spaces", {"\tpadded ", "张 伟"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallSettings settings;
+        settings.program_args = c.program_args;
+        settings.installer_args = {"/NCRC"};
+        const InstallerCommand command = exe_installer_command(package, settings);
+        std::vector<std::wstring> expected = {package.native(), L"/P", L"/UPDATE", L"/R", L"/ARGS"};
+        for (const std::string& argument : c.program_args) expected.push_back(wide(argument));
+        expected.push_back(L"/NCRC");
+        EXPECT_EQ(arguments_received(command), expected) << command.parameters;
+    }
+}
+
+TEST(UpdateInstallerOnWindows, MsiPackageIsOneArgument) {
+    const fs::path package = fs::temp_directory_path() / "vorn-agenda-update-2" / "vorn-agenda-update.msi";
+    InstallSettings settings;
+    settings.relaunch = false;
+    settings.mode = InstallSettings::Mode::Quiet;
+    const InstallerCommand command = installer_command(package, PackageKind::Msi, settings);
+
+    // msiexec from the system folder, read from SYSTEMROOT.
+    wchar_t system_root[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"SYSTEMROOT", system_root, MAX_PATH), 0u);
+    EXPECT_EQ(wide(command.program), std::wstring(system_root) + L"\\System32\\msiexec.exe");
+    EXPECT_EQ(arguments_received(command),
+              (std::vector<std::wstring>{wide(command.program), L"/i", package.native(), L"/quiet",
+                                         L"/promptrestart"}));
+}
+
+}  // namespace
+}  // namespace vorn::net
