@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "shell/link_registration.h"
 
 namespace vorn::shell {
@@ -37,14 +37,6 @@ std::wstring this_program() {
     std::wstring path(32768, L'\0');
     path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
     return path;
-}
-
-std::vector<std::wstring> command_line_arguments(const std::wstring& line) {
-    int count = 0;
-    LPWSTR* arguments = CommandLineToArgvW(line.c_str(), &count);
-    std::vector<std::wstring> out(arguments, arguments + count);
-    LocalFree(arguments);
-    return out;
 }
 
 TEST(LinkRegistrationOnWindows, TheFourValuesReadBack) {

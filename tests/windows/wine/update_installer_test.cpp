@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +13,7 @@
 #include "core/utf8_path.h"
 #include "net/update_installer.h"
 #include "net/update_package.h"
+#include "command_line.h"
 #include "support/scratch_dir.h"
 #include "wine_profile.h"
 
@@ -23,14 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::wstring wide(const std::string& utf8) { return core::utf8_to_path(utf8).native(); }
-
-std::vector<std::wstring> command_line_arguments(const std::wstring& line) {
-    int count = 0;
-    LPWSTR* arguments = CommandLineToArgvW(line.c_str(), &count);
-    std::vector<std::wstring> out(arguments, arguments + count);
-    LocalFree(arguments);
-    return out;
-}
 
 // The line a program receives when started with the command.
 std::vector<std::wstring> arguments_received(const InstallerCommand& command) {
@@ -43,7 +35,10 @@ TEST(UpdatePackageOnWindows, WrittenToAPrivateFolderInTheUsersTemporaryFolder) {
         << core::path_to_utf8(temporary);
     const std::string package = std::string("MZ") + std::string(70000, '\x01');
 
-    const core::Result<fs::path> written = write_package(package, PackageKind::Exe);
+    core::Result<PackageFolder> folder = PackageFolder::create();
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    test::write_bytes(folder->download_file(), package);
+    const core::Result<fs::path> written = folder->name_package(PackageKind::Exe);
     ASSERT_TRUE(written.ok()) << written.error();
     EXPECT_EQ(written->parent_path().parent_path(), (temporary / "").parent_path())
         << core::path_to_utf8(*written) << " in " << core::path_to_utf8(temporary);
@@ -55,8 +50,6 @@ TEST(UpdatePackageOnWindows, WrittenToAPrivateFolderInTheUsersTemporaryFolder) {
     const InstallerCommand command = installer_command(*written, PackageKind::Exe, InstallSettings{});
     EXPECT_EQ(wide(command.program), written->native());
     EXPECT_NE(GetFileAttributesW(wide(command.program).c_str()), INVALID_FILE_ATTRIBUTES);
-    std::error_code ignored;
-    fs::remove_all(written->parent_path(), ignored);
 }
 
 TEST(UpdateInstallerOnWindows, ExeParametersReadBackAsTheirArguments) {
