@@ -112,7 +112,9 @@ std::string minisign_key_id_text(const MinisignKeyId& key_id) {
         text += HEX[*it >> 4];
         text += HEX[*it & 0x0F];
     }
-    return text;
+    // The tool prints the number without leading zeros.
+    const std::size_t first = text.find_first_not_of('0');
+    return first == std::string::npos ? "0" : text.substr(first);
 }
 
 }  // namespace vorn::net

@@ -39,8 +39,8 @@ core::Result<MinisignPublicKey> read_minisign_public_key(std::string_view base64
 // description of what is malformed.
 core::Result<MinisignSignature> read_minisign_signature(std::string_view base64_file);
 
-// The key identifier as minisign prints it: 16 upper-case hexadecimal
-// digits, most significant first.
+// The key identifier as minisign prints it: the number in upper-case
+// hexadecimal, most significant digit first, without leading zeros.
 std::string minisign_key_id_text(const MinisignKeyId& key_id);
 
 }  // namespace vorn::net

@@ -72,7 +72,24 @@ TEST_F(MinisignTest, KeyIdentifierAsTheCommentPrintsIt) {
     ASSERT_TRUE(key.ok());
     const std::string file = unbase64(release.public_key());
     const std::string comment = file.substr(0, file.find('\n'));
-    EXPECT_EQ(comment.substr(comment.size() - 16), minisign_key_id_text(key->key_id));
+    EXPECT_EQ(comment.substr(comment.rfind(' ') + 1), minisign_key_id_text(key->key_id));
+}
+
+TEST(MinisignKeyIdText, LeastSignificantByteFirstPrintedWithoutLeadingZeros) {
+    struct Case {
+        MinisignKeyId key_id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{0x0F, 0x89, 0x8D, 0x96, 0x15, 0x50, 0x63, 0x94}, "94635015968D890F"},
+        {{0xE3, 0x50, 0x9B, 0xEE, 0x95, 0x81, 0x4A, 0x04}, "44A8195EE9B50E3"},
+        {{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
+        {{0, 0, 0, 0, 0, 0, 0, 0}, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(minisign_key_id_text(c.key_id), c.text);
+    }
 }
 
 TEST_F(MinisignTest, SignaturesOfTheTool) {
