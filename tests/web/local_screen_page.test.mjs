@@ -434,9 +434,13 @@ test('the closed drawer is out of view, invisible and without shadow; open, it i
   await screen.until(() => document.getElementById('server-settings').getAnimations().length === 0, undefined, 'the slide in');
   assert.deepEqual(await drawer(), { visibility: 'visible', shadow: 'rgba(11, 40, 84, 0.2) -24px 0px 60px 0px', left: 520, zIndex: '21' });
   // Closing: still visible while it slides out, hidden once the slide has ended.
-  await screen.page.evaluate(() => document.getElementById('server-settings').classList.remove('is-open'));
-  await screen.page.waitForTimeout(100);
-  assert.equal((await drawer()).visibility, 'visible');
+  // Read in the same task as the class change, so a slow machine cannot let the slide end first.
+  const closing = await screen.page.evaluate(() => {
+    const element = document.getElementById('server-settings');
+    element.classList.remove('is-open');
+    return { visibility: getComputedStyle(element).visibility, sliding: element.getAnimations().length > 0 };
+  });
+  assert.deepEqual(closing, { visibility: 'visible', sliding: true });
   await screen.until(() => document.getElementById('server-settings').getAnimations().length === 0, undefined, 'the slide out');
   assert.deepEqual(await drawer(), { visibility: 'hidden', shadow: 'none', left: 980 + 23, zIndex: '21' });
   assert.equal(await screen.page.evaluate(() => getComputedStyle(document.querySelector('.vd-backdrop')).zIndex), '20');
