@@ -7,20 +7,17 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QSaveFile>
 #include <QString>
 
 #include "icon_images.h"
 
 namespace {
-
-using vorn::tools::LARGEST_ICON;
 
 constexpr std::array<int, 3> SIZES{32, 128, 256};
 
@@ -38,23 +35,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <app-icon.png> <icon name> <output folder>\n", argv[0]);
         return 2;
     }
-    QFile input(QString::fromLocal8Bit(argv[1]));
-    if (!input.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "hicolor icons: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    const QByteArray original = input.readAll();
-    QImage source;
-    if (!vorn::tools::is_rgba8_png(original, LARGEST_ICON) || !source.loadFromData(original, "PNG")) {
-        std::fprintf(stderr, "hicolor icons: %s must be a %dx%d PNG image in 8-bit RGBA\n", argv[1], LARGEST_ICON,
-                     LARGEST_ICON);
-        return 1;
-    }
+    const std::optional<vorn::tools::AppIcon> icon = vorn::tools::read_app_icon(argv[1], "hicolor icons");
+    if (!icon) return 1;
     const QString name = QString::fromLocal8Bit(argv[2]);
     const QString folder = QString::fromLocal8Bit(argv[3]);
     for (int size : SIZES) {
-        const QByteArray png = size == LARGEST_ICON ? original : vorn::tools::scaled_png(source, size);
-        if (!vorn::tools::is_rgba8_png(png, size)) {
+        const QByteArray png = vorn::tools::icon_png(*icon, size);
+        if (png.isEmpty()) {
             std::fprintf(stderr, "hicolor icons: the %d-pixel image cannot be made\n", size);
             return 1;
         }

@@ -7,21 +7,16 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include <QByteArray>
-#include <QFile>
-#include <QImage>
 #include <QSaveFile>
 
 #include "icon_images.h"
 
 namespace {
 
-using vorn::tools::is_rgba8_png;
-using vorn::tools::scaled_png;
-
 constexpr std::array<int, 7> SIZES{16, 24, 32, 48, 64, 128, 256};
-constexpr int LARGEST = vorn::tools::LARGEST_ICON;
 
 void put16(QByteArray& out, std::uint16_t value) {
     out.append(static_cast<char>(value & 0xFF));
@@ -64,26 +59,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <app-icon.png> <output.ico>\n", argv[0]);
         return 2;
     }
-    QFile input(QString::fromLocal8Bit(argv[1]));
-    if (!input.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "icon group: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    const QByteArray original = input.readAll();
-    if (!is_rgba8_png(original, LARGEST)) {
-        std::fprintf(stderr, "icon group: %s must be a %dx%d PNG image in 8-bit RGBA\n", argv[1], LARGEST, LARGEST);
-        return 1;
-    }
-    QImage source;
-    if (!source.loadFromData(original, "PNG")) {
-        std::fprintf(stderr, "icon group: %s cannot be decoded\n", argv[1]);
-        return 1;
-    }
+    const std::optional<vorn::tools::AppIcon> icon = vorn::tools::read_app_icon(argv[1], "icon group");
+    if (!icon) return 1;
 
     std::array<QByteArray, SIZES.size()> images;
     for (std::size_t i = 0; i < SIZES.size(); ++i) {
-        images[i] = SIZES[i] == LARGEST ? original : scaled_png(source, SIZES[i]);
-        if (!is_rgba8_png(images[i], SIZES[i])) {
+        images[i] = vorn::tools::icon_png(*icon, SIZES[i]);
+        if (images[i].isEmpty()) {
             std::fprintf(stderr, "icon group: the %d-pixel image cannot be made\n", SIZES[i]);
             return 1;
         }

@@ -1,8 +1,11 @@
 #include "icon_images.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include <QBuffer>
+#include <QFile>
+#include <QString>
 
 namespace vorn::tools {
 
@@ -31,6 +34,26 @@ QByteArray scaled_png(const QImage& source, int size) {
     buffer.open(QIODevice::WriteOnly);
     if (!scaled.save(&buffer, "PNG")) return {};
     return png;
+}
+
+std::optional<AppIcon> read_app_icon(const char* path, const char* tool) {
+    QFile input(QString::fromLocal8Bit(path));
+    if (!input.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "%s: cannot read %s\n", tool, path);
+        return std::nullopt;
+    }
+    AppIcon icon{input.readAll(), QImage()};
+    if (!is_rgba8_png(icon.png, LARGEST_ICON) || !icon.image.loadFromData(icon.png, "PNG")) {
+        std::fprintf(stderr, "%s: %s must be a %dx%d PNG image in 8-bit RGBA\n", tool, path, LARGEST_ICON,
+                     LARGEST_ICON);
+        return std::nullopt;
+    }
+    return icon;
+}
+
+QByteArray icon_png(const AppIcon& icon, int size) {
+    const QByteArray png = size == LARGEST_ICON ? icon.png : scaled_png(icon.image, size);
+    return is_rgba8_png(png, size) ? png : QByteArray();
 }
 
 }  // namespace vorn::tools
