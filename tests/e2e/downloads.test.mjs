@@ -5,7 +5,7 @@
 // places it anywhere else.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, readdir, readFile, readlink, rm, symlink } from 'node:fs/promises';
+import { mkdir, mkdtemp, readdir, readFile, readlink, rm, symlink, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { sleep, waitFor } from './lib/harness.mjs';
@@ -100,14 +100,12 @@ test('a file name of the server or the page that holds path separators leaves th
 });
 
 test('a download that cannot be written, or whose connection breaks off, ends once with the failure notice', async (t) => {
-  // 130 two-byte characters: longer than a file name may be.
-  const long = `${'é'.repeat(130)}.txt`;
   const page = '/agenda/echecs/';
   server.platform.setBrokenDownload('/media/interrompu/');
   server.platform.setPage(
     page,
     `<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Échecs</title>${RECORDING_ALERTS}</head><body>` +
-      `<p><a id="long" href="/media/${encodeURIComponent(long)}">long</a></p>` +
+      '<p><a id="unwritable" href="/media/rapport.txt">rapport</a></p>' +
       '<p><a id="broken" href="/media/interrompu/">interrompu</a></p></body></html>'
   );
   await withLocalScreen(t, { settings: platformSettings(server.platform), trustCa: server.ca.certFile }, async (app, local) => {
@@ -124,11 +122,16 @@ test('a download that cannot be written, or whose connection breaks off, ends on
         { what: `${count} notices` }
       );
 
-    await click(main, 'long');
+    // A file stands where the Downloads folder should be.
+    const downloads = path.join(app.home, 'Downloads');
+    await writeFile(downloads, '');
+    await click(main, 'unwritable');
     assert.deepEqual(await alerts(2), [
-      ['info', `Téléchargement de « ${long} » dans votre dossier Téléchargements…`],
-      ['error', `Le téléchargement de « ${long} » a échoué.`],
+      ['info', 'Téléchargement de « rapport.txt » dans votre dossier Téléchargements…'],
+      ['error', 'Le téléchargement de « rapport.txt » a échoué.'],
     ]);
+    assert.equal(await readFile(downloads, 'utf8'), '');
+    await rm(downloads);
 
     // The engine tries the broken download again by itself before it gives up.
     await click(main, 'broken');
@@ -229,6 +232,10 @@ test('names of the server, the page or the address are cleaned, and the notices 
     ['inverse', "attachment; filename*=UTF-8''facture%E2%80%AEfdp.exe", 'facture_fdp.exe'],
     ['isole', "attachment; filename*=UTF-8''%E2%81%A6x%E2%81%A9.txt", '_x_.txt'],
     ['points', 'attachment; filename="..."', 'telechargement-vorn'],
+    ['cache', 'attachment; filename=".bashrc"', 'bashrc'],
+    // 250 bytes: the engine's working file "<name>.download" would be too
+    // long for the folder; cut on a character boundary, the extension kept.
+    ['long', `attachment; filename*=UTF-8''${encodeURIComponent('€'.repeat(82) + '.pdf')}`, '€'.repeat(80) + '.pdf'],
   ];
   for (const [id, disposition] of cases) {
     server.platform.setDownload(`/media/noms/${id}/`, { disposition, body: `contenu ${id}\n` });

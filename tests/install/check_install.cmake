@@ -1,7 +1,8 @@
 # cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DAPP_ICON=<app-icon.png> -DVALIDATE=<desktop-file-validate>
-#       -P check_install.cmake
+#       -DGIO=<gio> -P check_install.cmake
 # Installs the build into two prefixes, one plain and one whose path holds
-# characters that a desktop entry's Exec must quote, and checks what lands.
+# characters that a desktop entry's Exec must quote, and checks what lands;
+# then once staged (DESTDIR), which leaves the desktop database alone.
 
 function(fail message)
   message(FATAL_ERROR "${message}")
@@ -74,6 +75,22 @@ foreach(case IN LISTS cases)
     fail("desktop-file-validate refused the launcher (${status}):\n${output}")
   endif()
 
+  # Before any start of the program, GIO names the launcher as the handler
+  # of its links, reading this prefix only: neither the user's nor the
+  # system's own choices.
+  set(home "${WORK_DIR}/home-${name}")
+  file(REMOVE_RECURSE "${home}")
+  file(MAKE_DIRECTORY "${home}/config")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8 LANGUAGE= "HOME=${home}"
+                          "XDG_CONFIG_HOME=${home}/config" "XDG_CONFIG_DIRS=${home}/config"
+                          "XDG_DATA_HOME=${prefix}/share" "XDG_DATA_DIRS=${prefix}/share"
+                          "${GIO}" mime x-scheme-handler/vorn-agenda
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0 OR NOT output MATCHES "^Default application for [^\n]*: app\\.vorn\\.agenda\\.desktop\n")
+    fail("GIO names no handler of the program's links (${status}):\n${output}")
+  endif()
+  file(REMOVE_RECURSE "${home}")
+
   # The icons; the largest is the program's picture itself.
   foreach(size 32 128 256)
     check_png("${prefix}/share/icons/hicolor/${size}x${size}/apps/app.vorn.agenda.png" ${size})
@@ -85,3 +102,22 @@ foreach(case IN LISTS cases)
   endif()
   file(REMOVE_RECURSE "${prefix}")
 endforeach()
+
+# A staged install writes the launcher under DESTDIR and no desktop
+# database: the target system's own is refreshed there.
+set(stage "${WORK_DIR}/stage")
+set(prefix "/opt/vorn")
+file(REMOVE_RECURSE "${stage}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  fail("cmake --install with DESTDIR failed (${status}):\n${output}")
+endif()
+if(NOT EXISTS "${stage}${prefix}/share/applications/app.vorn.agenda.desktop")
+  fail("missing staged launcher under ${stage}")
+endif()
+file(GLOB_RECURSE caches "${stage}/*mimeinfo.cache")
+if(caches)
+  fail("a staged install wrote a desktop database: ${caches}")
+endif()
+file(REMOVE_RECURSE "${stage}")

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
+#include <string>
 
 #include "core/text.h"
 
@@ -11,6 +11,7 @@ namespace vorn::shell {
 namespace {
 
 constexpr char REPLACEMENT = '_';
+constexpr std::size_t MAX_EXTENSION_CHARACTERS = 16;
 
 // Characters that change how the text around them reads (an override makes
 // "invoice\u202Efdp.exe" read as a .pdf).
@@ -41,21 +42,73 @@ bool is_device_name(std::string_view name) {
     return core::equals_ascii_ignoring_case(prefix, "COM") || core::equals_ascii_ignoring_case(prefix, "LPT");
 }
 
+// What `c` takes of a name's length: bytes of UTF-8, or UTF-16 units.
+std::size_t units(char32_t c, NameRules rules) {
+    if (rules == NameRules::windows) return c < 0x10000 ? 1 : 2;
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+std::u32string code_points(std::string_view text) {
+    return core::decode_utf8(core::to_valid_utf8(text)).value_or(std::u32string());
+}
+
+std::size_t units(std::string_view text, NameRules rules) {
+    std::size_t total = 0;
+    for (const char32_t c : code_points(text)) total += units(c, rules);
+    return total;
+}
+
+// The longest start of `text` made of whole characters that takes at most
+// `room` units.
+std::string cut_to(std::string_view text, std::size_t room, NameRules rules) {
+    std::string cut;
+    std::size_t used = 0;
+    for (const char32_t c : code_points(text)) {
+        used += units(c, rules);
+        if (used > room) break;
+        core::append_utf8(cut, c);
+    }
+    return cut;
+}
+
+// Where the extension of `name` starts, or its size when it has none.
+std::size_t extension_start(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return name.size();
+    const std::string_view extension = name.substr(dot + 1);
+    const std::size_t length = core::count_code_points(core::to_valid_utf8(extension));
+    if (length == 0 || length > MAX_EXTENSION_CHARACTERS || extension.find(' ') != std::string_view::npos) {
+        return name.size();
+    }
+    return dot;
+}
+
 }  // namespace
 
 std::string clean_download_name(std::string_view name, NameRules rules) {
-    const std::optional<std::u32string> decoded = core::decode_utf8(core::to_valid_utf8(name));
     std::string cleaned;
-    for (const char32_t c : decoded.value_or(std::u32string())) {
+    for (const char32_t c : code_points(name)) {
         core::append_utf8(cleaned, replaced(c, rules) ? char32_t{REPLACEMENT} : c);
     }
-    if (cleaned.find_first_not_of('.') == std::string::npos) return std::string(DEFAULT_DOWNLOAD_NAME);
-    if (rules == NameRules::windows) {
-        if (is_device_name(cleaned)) cleaned.insert(cleaned.begin(), REPLACEMENT);
-        // Windows drops a final dot or space, which would give another name.
-        if (cleaned.back() == '.' || cleaned.back() == ' ') cleaned.back() = REPLACEMENT;
+    cleaned.erase(0, cleaned.find_first_not_of('.'));
+    if (cleaned.empty()) return std::string(DEFAULT_DOWNLOAD_NAME);
+    if (rules == NameRules::windows && is_device_name(cleaned)) cleaned.insert(cleaned.begin(), REPLACEMENT);
+    return download_name_variant(cleaned, 0, rules);
+}
+
+std::string download_name_variant(std::string_view name, unsigned number, NameRules rules) {
+    const std::size_t stem_end = extension_start(name);
+    std::string tail = number == 0 ? std::string() : " (" + std::to_string(number) + ")";
+    tail += name.substr(stem_end);
+    const std::size_t room = MAX_NAME_LENGTH - units(WORKING_SUFFIX, rules);
+    const std::size_t tail_units = units(tail, rules);
+    std::string variant = cut_to(name.substr(0, stem_end), room > tail_units ? room - tail_units : 0, rules);
+    variant += tail;
+    // Windows drops a final dot or space, which would give another name.
+    if (rules == NameRules::windows && !variant.empty() && (variant.back() == '.' || variant.back() == ' ')) {
+        variant.back() = REPLACEMENT;
     }
-    return cleaned;
+    return variant;
 }
 
 }  // namespace vorn::shell

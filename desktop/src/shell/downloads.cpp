@@ -17,17 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "rapport.pdf", 2 -> "rapport (2).pdf"; a name without extension takes the
-// number at its end.
-std::string numbered(std::string_view name, unsigned number) {
-    const std::size_t dot = name.rfind('.');
-    const std::size_t stem_end = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
-    std::string out(name.substr(0, stem_end));
-    out += " (" + std::to_string(number) + ")";
-    out += name.substr(stem_end);
-    return out;
-}
-
 // The names that running downloads show: a file that is still being written
 // may not be on disk yet.
 std::set<std::string> running_names(AppState* state) {
@@ -62,7 +51,7 @@ bool present(const fs::path& path) {
 Reservation claim_for_download(const fs::path& path, const std::set<std::string>& running) {
     if (running.count(shown_name(path)) != 0) return Reservation::taken;
     fs::path working = path;
-    working += ".download";
+    working += WORKING_SUFFIX;
     if (present(working)) return Reservation::taken;
     return reserve_file(path);
 }
@@ -105,21 +94,19 @@ std::string download_file_name(std::string_view address) {
     const std::string path = url->path();
     std::string_view segment = path;
     if (const std::size_t slash = segment.rfind('/'); slash != std::string_view::npos) segment.remove_prefix(slash + 1);
-    while (segment.starts_with('.')) segment.remove_prefix(1);
     if (segment.empty()) return std::string(DEFAULT_DOWNLOAD_NAME);
     return std::string(segment);
 }
 
 std::optional<fs::path> claim_destination(const fs::path& folder, std::string_view name,
                                           const std::function<Reservation(const fs::path&)>& claim) {
-    fs::path candidate = folder / core::utf8_to_path(name);
-    for (unsigned number = 1;; ++number) {
+    for (unsigned number = 0;; ++number) {
+        const fs::path candidate = folder / core::utf8_to_path(download_name_variant(name, number));
         switch (claim(candidate)) {
             case Reservation::made: return candidate;
             case Reservation::failed: return std::nullopt;
             case Reservation::taken: break;
         }
-        candidate = folder / core::utf8_to_path(numbered(name, number));
     }
 }
 

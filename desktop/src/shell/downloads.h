@@ -26,9 +26,8 @@ std::string download_succeeded_message(std::string_view name);
 std::string download_failed_message(std::string_view name);
 
 // The name the shell gives a download: the last segment of the address's
-// path as written (percent-escapes kept), without leading dots, which would
-// make a hidden file that can change how other programs behave; the default
-// name when the address has no such segment or nothing is left of it.
+// path as written (percent-escapes kept); the default name when the address
+// has no such segment.
 std::string download_file_name(std::string_view address);
 
 // The folder of a download whose place the shell chooses: the Downloads
@@ -40,6 +39,8 @@ std::optional<std::filesystem::path> download_folder(const core::Result<std::fil
 // `folder` joined with `name`, or else with the first numbered name
 // ("rapport (1).pdf", "rapport (2).pdf", ...) that `claim` reserves: the
 // first one for which it answers `made`. Nothing once it answers `failed`.
+// Each name is shortened to fit while the web view writes it
+// (download_name_variant).
 std::optional<std::filesystem::path> claim_destination(
     const std::filesystem::path& folder, std::string_view name,
     const std::function<Reservation(const std::filesystem::path&)>& claim);
@@ -50,8 +51,10 @@ std::optional<std::filesystem::path> claim_destination(
 // The destination is always the shell's own choice: a name already taken
 // (a file, a folder, a link even dangling, the web view's working file
 // "<name>.download", a running download's name) gives the next numbered
-// one, reserved as an empty file before the web view writes. When no name
-// can be reserved the destination is left empty: the download is cancelled.
+// one, reserved as an empty file before the web view writes. A name too
+// long for the folder with the working suffix is shortened, its extension
+// kept. When no name can be reserved the destination is left empty: the
+// download is cancelled.
 void handle_download(fw::App& app, fw::Window& window, fw::DownloadStart& download);
 // The download hook of a platform window: a download has finished. A failed
 // one gives back the name it reserved.

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using shell::AlertKind;
 using shell::alert_script;
 
-TEST(DownloadFileNameTest, LastSegmentAsWrittenWithoutLeadingDots) {
+TEST(DownloadFileNameTest, LastSegmentAsWritten) {
     struct Case {
         const char* address;
         const char* name;
@@ -36,11 +36,10 @@ TEST(DownloadFileNameTest, LastSegmentAsWrittenWithoutLeadingDots) {
         {"https://agenda.example/media/", "telechargement-vorn"},
         {"https://agenda.example/", "telechargement-vorn"},
         {"https://agenda.example", "telechargement-vorn"},
-        {"https://agenda.example/media/.bashrc", "bashrc"},
-        {"https://agenda.example/media/..profile", "profile"},
-        {"https://agenda.example/media/...", "telechargement-vorn"},
+        {"https://agenda.example/media/.bashrc", ".bashrc"},
+        {"https://agenda.example/media/...", "..."},
         {"https://agenda.example/media/%2E%2E", "telechargement-vorn"},
-        {"https://agenda.example/media/.%2E.x", "%2E.x"},
+        {"https://agenda.example/media/.%2E.x", ".%2E.x"},
         {"data:text/plain,bonjour", "telechargement-vorn"},
         {"blob:https://agenda.example/0f3c2a", "telechargement-vorn"},
         {"pas une adresse", "telechargement-vorn"},
@@ -54,8 +53,9 @@ TEST(DownloadFileNameTest, LastSegmentAsWrittenWithoutLeadingDots) {
 
 TEST(ClaimDestinationTest, NumberedBeforeTheExtensionUntilOneIsReserved) {
     const fs::path folder = "/dl";
+    const std::string longest = std::string(242, 'a') + ".pdf";
     struct Case {
-        const char* name;
+        std::string name;
         std::vector<std::string> taken;
         std::optional<std::string> failing;  // the name whose reservation fails
         std::optional<std::string> chosen;
@@ -68,6 +68,8 @@ TEST(ClaimDestinationTest, NumberedBeforeTheExtensionUntilOneIsReserved) {
         {"telechargement-vorn", {"telechargement-vorn"}, std::nullopt, "telechargement-vorn (1)"},
         {".bashrc", {".bashrc"}, std::nullopt, ".bashrc (1)"},
         {"\u00e9t\u00e9.txt", {"\u00e9t\u00e9.txt"}, std::nullopt, "\u00e9t\u00e9 (1).txt"},
+        {longest, {longest}, std::nullopt, std::string(238, 'a') + " (1).pdf"},
+        {std::string(300, 'a') + ".pdf", {longest}, std::nullopt, std::string(238, 'a') + " (1).pdf"},
         {"rapport.pdf", {}, "rapport.pdf", std::nullopt},
         {"rapport.pdf", {"rapport.pdf"}, "rapport (1).pdf", std::nullopt},
     };
@@ -182,6 +184,7 @@ TEST_F(DownloadsTest, WithoutAProposalTheDownloadsFolderAndTheAddressName) {
         {"data:text/plain,bonjour", {}, "telechargement-vorn"},
         {"https://agenda.example/media/note.txt", "relatif/propose.txt", "note.txt"},
         {"https://agenda.example/media/.config", {}, "config"},
+        {"https://agenda.example/media/..%2Fprofile", {}, "%2Fprofile"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -203,8 +206,11 @@ TEST_F(DownloadsTest, TheDownloadsFolderIsMadeWhenMissing) {
 }
 
 TEST_F(DownloadsTest, EveryNameIsCleanedAndTheNoticesShowTheSavedName) {
+    // 250 bytes: with ".download" too long for a name of 255.
+    const std::string long_name = std::string(246, 'r') + ".pdf";
+    const std::string shortened_name = std::string(242, 'r') + ".pdf";
     struct Case {
-        const char* address;
+        std::string address;
         fs::path proposed;
         const char* saved;
     };
@@ -214,6 +220,9 @@ TEST_F(DownloadsTest, EveryNameIsCleanedAndTheNoticesShowTheSavedName) {
         {"https://agenda.example/media/z", downloads / std::string("avant\0apres.txt", 15), "avant_apres.txt"},
         {"https://agenda.example/media/w", downloads / "...", "telechargement-vorn"},
         {"https://agenda.example/media/%E2%80%AEfdp.exe", {}, "%E2%80%AEfdp.exe"},
+        {"https://agenda.example/media/v", downloads / ".bashrc", "bashrc"},
+        {"https://agenda.example/media/u", downloads / long_name, shortened_name.c_str()},
+        {"https://agenda.example/media/" + long_name, {}, shortened_name.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved);
@@ -285,10 +294,11 @@ TEST_F(DownloadsTest, AFailedDownloadGivesBackTheNameItReserved) {
 }
 
 TEST_F(DownloadsTest, ANameThatCannotBeReservedCancelsTheDownloadAndStillNamesIt) {
-    // Longer than a file name may be.
-    const std::string name = std::string(300, 'a') + ".txt";
-    EXPECT_EQ(start("https://agenda.example/media/" + name), fs::path());
-    finish("https://agenda.example/media/" + name, false);
+    // Its folder cannot be made: a file stands in its place.
+    write_bytes(scratch / "fichier", "");
+    const std::string name = "rapport.txt";
+    EXPECT_EQ(start("https://agenda.example/media/x", scratch / "fichier" / name), fs::path());
+    finish("https://agenda.example/media/x", false);
     EXPECT_EQ(main->scripts,
               (std::vector<std::string>{alert_script(AlertKind::Info, shell::download_started_message(name)),
                                         alert_script(AlertKind::Error, shell::download_failed_message(name))}));
