@@ -83,6 +83,9 @@ TEST(LinkRegistrationOnWindows, TheFourValuesReadBack) {
         {key + L"\\DefaultIcon", nullptr, exe + L",0"},
         {key + L"\\shell\\open\\command", nullptr, L"\"" + exe + L"\" \"%1\""},
     };
+    // A size without the terminating NUL shows on the empty value: Wine adds
+    // the NUL to a string value whose size leaves it out when the text is
+    // followed by one in memory, as std::wstring's text is.
     auto expect_stored = [&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "value " << (c.name ? c.name : L"(default)") << " of " << c.key);

@@ -25,37 +25,46 @@ namespace fs = std::filesystem;
 
 constexpr const wchar_t* PROGRAM = L"vorn-started.exe";
 
-class WorkingDirectory {
+class CurrentDirectory {
 public:
-    explicit WorkingDirectory(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingDirectory() {
+    explicit CurrentDirectory(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+    ~CurrentDirectory() {
         std::error_code ignored;
         fs::current_path(saved_, ignored);
     }
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
 
 private:
     fs::path saved_;
 };
 
-// A copy of the program where a search for its name looks: the working
-// directory and a folder put first on PATH, for the length of a test.
+// Where a search for the program's name looks before the system folders.
+enum class SearchPlace { WorkingDirectory, PathFolder, Both };
+
+// Copies of the program where a search for its name would find them: the
+// working directory, a folder put first on PATH, for the length of a test.
 class CopiesFoundBySearch {
 public:
-    CopiesFoundBySearch()
-        : placed_(test::place_marker_program(working_.path(), PROGRAM) &&
-                  test::place_marker_program(on_path_.path(), PROGRAM)),
-          directory_(working_.path()),
-          path_("PATH", core::path_to_utf8(on_path_.path()) + ";" + core::environment_text("PATH").value_or("")) {}
+    explicit CopiesFoundBySearch(SearchPlace place) {
+        if (place != SearchPlace::PathFolder) {
+            placed_ = placed_ && test::place_marker_program(working_.path(), PROGRAM);
+            directory_.emplace(working_.path());
+        }
+        if (place != SearchPlace::WorkingDirectory) {
+            placed_ = placed_ && test::place_marker_program(on_path_.path(), PROGRAM);
+            path_.emplace("PATH",
+                          core::path_to_utf8(on_path_.path()) + ";" + core::environment_text("PATH").value_or(""));
+        }
+    }
     bool placed() const { return placed_; }
 
 private:
     test::ScratchDir working_;
     test::ScratchDir on_path_;
-    bool placed_;
-    WorkingDirectory directory_;
-    test::EnvVar path_;
+    bool placed_ = true;
+    std::optional<CurrentDirectory> directory_;
+    std::optional<test::EnvVar> path_;
 };
 
 std::string marker_command_line(const fs::path& marker) {
@@ -63,18 +72,29 @@ std::string marker_command_line(const fs::path& marker) {
 }
 
 TEST(StartDetached, TheProgramOfTheGivenFolderRunsNotOneFoundBySearch) {
-    test::ScratchDir given;
-    test::ScratchDir markers;
-    ASSERT_TRUE(test::place_marker_program(given.path(), PROGRAM));
-    CopiesFoundBySearch elsewhere;
-    ASSERT_TRUE(elsewhere.placed());
+    struct Case {
+        const char* name;
+        SearchPlace elsewhere;
+    };
+    const Case cases[] = {
+        {"another copy in the working directory", SearchPlace::WorkingDirectory},
+        {"another copy in a folder of PATH", SearchPlace::PathFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir given;
+        test::ScratchDir markers;
+        ASSERT_TRUE(test::place_marker_program(given.path(), PROGRAM));
+        CopiesFoundBySearch elsewhere(c.elsewhere);
+        ASSERT_TRUE(elsewhere.placed());
 
-    const fs::path marker = markers / "started";
-    const core::Status started = start_detached(given.path().native(), PROGRAM, marker_command_line(marker));
-    ASSERT_TRUE(started.ok()) << started.error();
-    const std::optional<std::wstring> ran = test::wait_for_marker(marker);
-    ASSERT_TRUE(ran.has_value()) << "no copy of the program ran";
-    EXPECT_EQ(*ran, (given.path() / PROGRAM).native());
+        const fs::path marker = markers / "started";
+        const core::Status started = start_detached(given.path().native(), PROGRAM, marker_command_line(marker));
+        ASSERT_TRUE(started.ok()) << started.error();
+        const std::optional<std::wstring> ran = test::wait_for_marker(marker);
+        ASSERT_TRUE(ran.has_value()) << "no copy of the program ran";
+        EXPECT_EQ(*ran, (given.path() / PROGRAM).native());
+    }
 }
 
 TEST(StartDetached, NothingStartsWithoutTheProgramOfTheGivenFolder) {
@@ -82,7 +102,7 @@ TEST(StartDetached, NothingStartsWithoutTheProgramOfTheGivenFolder) {
     test::ScratchDir without_program;
     test::ScratchDir markers;
     ASSERT_TRUE(test::place_marker_program(with_program.path(), PROGRAM));
-    CopiesFoundBySearch elsewhere;
+    CopiesFoundBySearch elsewhere(SearchPlace::Both);
     ASSERT_TRUE(elsewhere.placed());
     const std::string line = marker_command_line(markers / "started");
     struct Case {
