@@ -189,10 +189,17 @@ endif()
 # cross-built as one Windows program (a build of its own, with the mingw-w64
 # toolchain), run by Wine in a prefix of the build tree whose user profile is
 # named "Łukasz é 张". Wine's home folder (where it links the profile's
-# Downloads) is in the build tree too.
+# Downloads) is in the build tree too. The program runs without a display,
+# except the suites that need a window, which run under Xvfb (xvfb-run).
 find_program(VORN_WINE wine)
-if(NOT VORN_WINE)
+find_program(VORN_WINESERVER wineserver)
+if(NOT VORN_WINE OR NOT VORN_WINESERVER)
   message(FATAL_ERROR "wine not found: the Windows tests run under it (Debian packages wine and wine64; "
+                      "scripts/install-deps installs them)")
+endif()
+find_program(VORN_XVFB_RUN xvfb-run)
+if(NOT VORN_XVFB_RUN)
+  message(FATAL_ERROR "xvfb-run not found: the Windows window tests run under it (Debian packages xvfb and xauth; "
                       "scripts/install-deps installs them)")
 endif()
 
@@ -219,7 +226,7 @@ ExternalProject_Add(vorn_wine_test
              -DVORN_WINDOWS_DEFINITIONS=${wine_definitions}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${wine_build}/vorn_wine_test.exe)
+  BUILD_BYPRODUCTS ${wine_build}/vorn_wine_test.exe ${wine_build}/vorn_wine_marker.exe)
 
 set(wine_prefix ${VORN_WINDOWS_TEST_DIR}/wine-prefix)
 set(wine_home ${VORN_WINDOWS_TEST_DIR}/wine-home)
@@ -234,9 +241,22 @@ add_test(NAME windows.wine.prefix
 set_tests_properties(windows.wine.prefix PROPERTIES LABELS windows FIXTURES_SETUP wine_prefix TIMEOUT 100
                      ENVIRONMENT "${wine_environment}" ENVIRONMENT_MODIFICATION "${wine_no_display}")
 
-add_test(NAME windows.wine.tests COMMAND ${VORN_WINE} ${wine_build}/vorn_wine_test.exe --gtest_brief=1)
+# The two runs share the prefix, and so its Wine server: one at a time.
+set(wine_window_suites "WindowFlashOnADisplay.*")
+add_test(NAME windows.wine.tests
+         COMMAND ${VORN_WINE} ${wine_build}/vorn_wine_test.exe --gtest_brief=1 --gtest_filter=-${wine_window_suites})
 set_tests_properties(windows.wine.tests PROPERTIES LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 100
+                     RESOURCE_LOCK wine_prefix
                      ENVIRONMENT "${wine_environment}" ENVIRONMENT_MODIFICATION "${wine_no_display}")
+
+add_test(NAME windows.wine.window
+         COMMAND ${VORN_XVFB_RUN} -a -s "-nolisten tcp"
+                 ${CMAKE_COMMAND} -D WINE=${VORN_WINE} -D WINESERVER=${VORN_WINESERVER}
+                 -D PROGRAM=${wine_build}/vorn_wine_test.exe -D FILTER=${wine_window_suites}
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_display.cmake)
+set_tests_properties(windows.wine.window PROPERTIES LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 100
+                     RESOURCE_LOCK wine_prefix
+                     ENVIRONMENT "${wine_environment}" ENVIRONMENT_MODIFICATION "WAYLAND_DISPLAY=unset:")
 
 # --- Paths and text cross only through core/utf8_path ----------------------
 

@@ -4,8 +4,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <optional>
 #endif
 
 namespace vorn::fw {
@@ -40,8 +38,10 @@ std::optional<std::wstring> system_folder(UINT(WINAPI* query)(LPWSTR, UINT)) {
     return folder;
 }
 
+}  // namespace
+
 core::Status start_detached(const std::optional<std::wstring>& folder, std::wstring_view program,
-                            const std::string& command_line) {
+                            std::string_view command_line) {
     auto line = core::widen_utf8(command_line);
     if (!folder || !line) return core::fail(ERR_NOT_STARTED);
     const std::wstring application = *folder + L"\\" + std::wstring(program);
@@ -57,8 +57,6 @@ core::Status start_detached(const std::optional<std::wstring>& folder, std::wstr
     CloseHandle(process.hProcess);
     return core::ok();
 }
-
-}  // namespace
 
 core::Status open_with_url_handler(std::string_view address) {
     return start_detached(system_folder(GetSystemDirectoryW), L"rundll32.exe", url_handler_command_line(address));

@@ -5,6 +5,7 @@
 // the opener is the shell's rule; the command lines are built here, the same
 // on every system.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,16 @@ std::string url_handler_command_line(std::string_view address);
 std::string settings_page_command_line(std::string_view page);
 
 #ifdef _WIN32
+// Starts `program` of `folder` with the command line (UTF-8; its first word
+// names the program). The program is given to the system by its full path,
+// never found through the search path, which begins with the working
+// directory. Not waited for; the process handles are closed at once. Fails
+// when the folder is unknown, the line is not UTF-8 or the start fails.
+core::Status start_detached(const std::optional<std::wstring>& folder, std::wstring_view program,
+                            std::string_view command_line);
+
 // Start the command lines above with rundll32.exe of the system folder and
-// explorer.exe of the Windows folder (never found through the search path,
-// which begins with the working directory). Not waited for; the process
-// handles are closed at once.
+// explorer.exe of the Windows folder.
 core::Status open_with_url_handler(std::string_view address);
 core::Status open_settings_page(std::string_view page);
 #endif

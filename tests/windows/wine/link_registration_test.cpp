@@ -1,10 +1,11 @@
 // The link scheme's registration in the registry of the current user, read
-// back with RegGetValueW.
+// back with RegQueryValueExW: each value's stored type and bytes.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,18 +18,43 @@ namespace {
 
 constexpr const wchar_t* SCHEME_KEY = L"Software\\Classes\\vorn-agenda";
 
-// A string value below HKEY_CURRENT_USER; nullptr names the default value.
-std::optional<std::wstring> registry_text(const std::wstring& key, const wchar_t* name) {
+struct StoredValue {
+    DWORD type = REG_NONE;
+    std::string bytes;  // as stored; its length is the byte count the registry keeps
+};
+
+// A value below HKEY_CURRENT_USER as the registry holds it; nullptr names the
+// default value.
+std::optional<StoredValue> stored_value(const std::wstring& key, const wchar_t* name) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    StoredValue value;
     DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS) {
-        return std::nullopt;
+    LONG status = RegQueryValueExW(handle, name, nullptr, &value.type, nullptr, &size);
+    if (status == ERROR_SUCCESS) {
+        value.bytes.resize(size);
+        status = RegQueryValueExW(handle, name, nullptr, &value.type, reinterpret_cast<BYTE*>(value.bytes.data()),
+                                  &size);
+        value.bytes.resize(size);
     }
-    std::wstring text(size / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text.data(), &size) !=
-        ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    text.resize(size / sizeof(wchar_t));
+    RegCloseKey(handle);
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    return value;
+}
+
+// A REG_SZ value of the text: its UTF-16 units and the terminating NUL.
+StoredValue string_value(const std::wstring& text) {
+    StoredValue value{REG_SZ, std::string((text.size() + 1) * sizeof(wchar_t), '\0')};
+    std::memcpy(value.bytes.data(), text.c_str(), value.bytes.size());
+    return value;
+}
+
+// The text of a stored string value, without its terminating NUL.
+std::wstring text_of(const StoredValue& value) {
+    std::wstring text(value.bytes.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), value.bytes.data(), text.size() * sizeof(wchar_t));
     if (!text.empty() && text.back() == L'\0') text.pop_back();
     return text;
 }
@@ -57,22 +83,33 @@ TEST(LinkRegistrationOnWindows, TheFourValuesReadBack) {
         {key + L"\\DefaultIcon", nullptr, exe + L",0"},
         {key + L"\\shell\\open\\command", nullptr, L"\"" + exe + L"\" \"%1\""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "value " << (c.name ? c.name : L"(default)") << " of " << c.key);
-        EXPECT_EQ(registry_text(c.key, c.name), c.text);
-    }
+    // A size without the terminating NUL shows on the empty value: Wine adds
+    // the NUL to a string value whose size leaves it out when the text is
+    // followed by one in memory, as std::wstring's text is.
+    auto expect_stored = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "value " << (c.name ? c.name : L"(default)") << " of " << c.key);
+            const std::optional<StoredValue> stored = stored_value(c.key, c.name);
+            ASSERT_TRUE(stored.has_value());
+            const StoredValue expected = string_value(c.text);
+            EXPECT_EQ(stored->type, static_cast<DWORD>(REG_SZ));
+            EXPECT_EQ(stored->bytes.size(), expected.bytes.size()) << "bytes, the terminating NUL included";
+            EXPECT_EQ(stored->bytes, expected.bytes);
+        }
+    };
+    expect_stored();
 
     // The command starts this program with the link as its one argument.
-    const std::optional<std::wstring> command = registry_text(key + L"\\shell\\open\\command", nullptr);
+    const std::optional<StoredValue> command = stored_value(key + L"\\shell\\open\\command", nullptr);
     ASSERT_TRUE(command.has_value());
     const std::wstring link = L"vorn-agenda://open?path=/agenda/semaine 12";
-    std::wstring line = *command;
+    std::wstring line = text_of(*command);
     line.replace(line.find(L"%1"), 2, link);
     EXPECT_EQ(command_line_arguments(line), (std::vector<std::wstring>{exe, link}));
 
     // Renewed at the next start: the same values.
     ASSERT_TRUE(register_link_scheme().ok());
-    for (const Case& c : cases) EXPECT_EQ(registry_text(c.key, c.name), c.text);
+    expect_stored();
     RegDeleteTreeW(HKEY_CURRENT_USER, SCHEME_KEY);
 }
 

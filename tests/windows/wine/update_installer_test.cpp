@@ -1,19 +1,24 @@
 // The update package written to its private folder in the user's temporary
-// folder, and the installer's parameter lines read back as Windows reads a
-// command line (nothing is started).
+// folder, the installer's parameter lines read back as Windows reads a
+// command line, and the installer's start through the system shell (the
+// marker program standing in for the installer).
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/utf8_path.h"
+#include "core/windows_text.h"
 #include "net/update_installer.h"
 #include "net/update_package.h"
 #include "command_line.h"
+#include "marker_program.h"
 #include "support/scratch_dir.h"
 #include "wine_profile.h"
 
@@ -93,6 +98,27 @@ TEST(UpdateInstallerOnWindows, MsiPackageIsOneArgument) {
     EXPECT_EQ(arguments_received(command),
               (std::vector<std::wstring>{wide(command.program), L"/i", package.native(), L"/quiet",
                                          L"/promptrestart"}));
+}
+
+// ShellExecuteW answers a number above 32 for a start, and an error code of
+// 32 or less otherwise.
+TEST(UpdateInstallerOnWindows, StartedThroughTheShellAndAMissingOneReported) {
+    test::ScratchDir folder;
+    test::ScratchDir markers;
+    const fs::path installer = folder / "vorn-agenda-update.exe";
+    ASSERT_TRUE(test::place_marker_program(folder.path(), installer.filename().native()));
+    const fs::path marker = markers / "installer-started";
+
+    const core::Status started =
+        start_installer({core::path_to_utf8(installer), core::windows_command_line({core::path_to_utf8(marker)})});
+    ASSERT_TRUE(started.ok()) << started.error();
+    const std::optional<std::wstring> ran = test::wait_for_marker(marker);
+    ASSERT_TRUE(ran.has_value()) << "the installer did not run";
+    EXPECT_EQ(*ran, installer.native());
+
+    const core::Status missing = start_installer({core::path_to_utf8(folder / "missing.exe"), ""});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), std::system_category().message(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The configuration and Downloads folders of a user whose profile name holds
-// é, Ł and 张, and the settings file written and read back there.
+// The configuration, data and Downloads folders of a user whose profile name
+// holds é, Ł and 张, and the settings file written and read back there.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,14 @@ TEST(UserFolders, ConfigurationFolderInTheRoamingApplicationData) {
     EXPECT_EQ(*dir, known_folder(FOLDERID_RoamingAppData) / "app.vorn.agenda");
     const fs::path profile = known_folder(FOLDERID_Profile);
     EXPECT_EQ(core::path_to_utf8(*dir), core::path_to_utf8(profile) + "\\AppData\\Roaming\\app.vorn.agenda");
+}
+
+// The web engine keeps its data there, local to the machine.
+TEST(UserFolders, DataHomeIsTheLocalApplicationData) {
+    const core::Result<fs::path> home = shell::user_data_home();
+    ASSERT_TRUE(home.ok()) << home.error();
+    EXPECT_EQ(*home, known_folder(FOLDERID_LocalAppData));
+    EXPECT_NE(known_folder(FOLDERID_LocalAppData), known_folder(FOLDERID_RoamingAppData));
 }
 
 TEST(UserFolders, DownloadsFolderFromTheKnownFolder) {
