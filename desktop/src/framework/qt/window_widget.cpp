@@ -20,6 +20,7 @@
 #include <QWebEngineView>
 
 #include "framework/qt/document_title.h"
+#include "framework/qt/frame_fit.h"
 #include "framework/qt/guarded_call.h"
 #include "framework/qt/menu_bar.h"
 #include "framework/qt/navigation_gate.h"
@@ -231,6 +232,8 @@ void WindowWidget::place(const WindowSpec& window_spec, WindowSize wanted, Windo
                                      wanted, minimum, frame_margins_seen(), window_spec.centred);
     resize(fit.size.width, fit.size.height);
     if (fit.position) move(fit.position->x, fit.position->y);
+    // Fitted again once its frame is known.
+    new FrameFit(this, wanted, minimum, window_spec.centred);
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
