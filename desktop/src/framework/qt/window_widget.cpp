@@ -19,6 +19,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "framework/qt/about_box.h"
 #include "framework/qt/document_title.h"
 #include "framework/qt/frame_fit.h"
 #include "framework/qt/guarded_call.h"
@@ -271,13 +272,7 @@ void WindowWidget::role_chosen(MenuRole role) {
             // Shown without a nested event loop (open(), not exec()): a
             // window deleted while its box runs (its page's window.close())
             // would otherwise take a box on the stack and this frame with it.
-            auto* box = new QMessageBox(
-                QMessageBox::Information, QStringLiteral("About %1").arg(QString::fromStdString(config.product_name)),
-                QStringLiteral("%1\nVersion %2").arg(QString::fromStdString(config.product_name), QString::fromStdString(config.version)),
-                QMessageBox::Ok, this);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setTextFormat(Qt::PlainText);
-            if (!windowIcon().isNull()) box->setIconPixmap(windowIcon().pixmap(64, 64));
+            QMessageBox* box = about_box(config.product_name, config.version, windowIcon(), this);
             box->open();
             break;
         }
