@@ -1,5 +1,6 @@
 // A minimal X11 protocol client over the display's local socket: enough to
-// list the top-level windows of a process and read their geometry, to ask
+// list the top-level windows of a process and read their geometry (or their
+// frames, under a window manager that frames them), to ask
 // one of them to close the way a window manager does (WM_DELETE_WINDOW), to
 // move the keyboard focus, to type keys through the XTEST extension and to
 // act as a small window manager (window_manager.mjs), with no package needed.
