@@ -2,13 +2,15 @@
 // at QT_SCALE_FACTOR=2 the 1600×1200 test screen is 800×600 logical pixels,
 // less than the local window's 980×680 and the platform window's minimum
 // 860×640. Each window's frame stays on screen, and the saved size is not
-// touched by the opening.
+// touched by the opening. Under openbox, which frames windows with a title
+// bar and borders, the first window's frame, unknown until it is shown,
+// ends inside a 1024×768 screen too.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitFor } from './lib/harness.mjs';
 import { waitForVisibility } from './lib/pages.mjs';
 import { openMain, platformSettings, startPlatform } from './lib/platform_session.mjs';
-import { withLocalScreen } from './lib/with_app.mjs';
+import { withApp, withLocalScreen } from './lib/with_app.mjs';
 
 const SCREEN = { width: 1600, height: 1200 };
 
@@ -59,5 +61,67 @@ test('windows larger than the screen fit it, or keep their minimum size at its t
     // Opening wrote the file (the server's opening time), its size unchanged.
     await waitFor(async () => (await app.readSettings()).servers[0].last_opened > 0, { what: 'the written settings' });
     assert.deepEqual((await app.readSettings()).window, saved);
+  });
+});
+
+// The outer frame (title bar and borders) of the application's shown window
+// with this title, under a window manager that frames it.
+async function framedWindow(app, title) {
+  const x = await app.x11();
+  return waitFor(
+    async () => (await x.framedWindows()).find((w) => w.pid === app.pid && w.title === title),
+    { what: `a framed window "${title}"` }
+  );
+}
+
+// The window's frame once it lies inside the screen (the fit that counts the
+// frame follows the first show); fails with the last frame seen.
+async function frameOnScreen(app, title, screen) {
+  let last;
+  const inside = ({ x, y, width, height }) =>
+    x >= 0 && y >= 0 && x + width <= screen.width && y + height <= screen.height;
+  try {
+    return await waitFor(
+      async () => {
+        last = (await framedWindow(app, title)).frame;
+        return inside(last) && last;
+      },
+      { timeout: 10000, what: `the frame of "${title}" inside the screen` }
+    );
+  } catch (error) {
+    throw new Error(`${error.message}; last seen: ${JSON.stringify(last)}`);
+  }
+}
+
+test('the first window, opened by a link, fits a small screen with its frame', async (t) => {
+  const screen = { width: 1024, height: 768 };
+  const options = {
+    settings: platformSettings(server.platform),
+    trustCa: server.ca.certFile,
+    windowManager: 'openbox',
+    screen,
+    args: ['vorn-agenda://open?path=%2Fagenda%2F'],
+  };
+  await withApp(t, options, async (app) => {
+    const saved = (await app.readSettings()).window;
+    // The saved 1100×760 is cut in both dimensions: the frame takes the
+    // whole screen, its title bar at the top edge.
+    const frame = await frameOnScreen(app, 'Page /agenda/ \u2014 VORN Agenda', screen);
+    assert.deepEqual(frame, { x: 0, y: 0, ...screen });
+    // The fit wrote nothing: the opening's own write keeps the saved size.
+    await waitFor(async () => (await app.readSettings()).servers[0].last_opened > 0, { what: 'the written settings' });
+    assert.deepEqual((await app.readSettings()).window, saved);
+  });
+});
+
+test('the local window, the first one shown, stays centred with its frame on a screen it fills', async (t) => {
+  // Lower than the local window's 680 pixels and its menu bar.
+  const screen = { width: 1024, height: 700 };
+  const options = { settings: platformSettings(server.platform), windowManager: 'openbox', screen };
+  await withLocalScreen(t, options, async (app) => {
+    const frame = await frameOnScreen(app, 'VORN Agenda', screen);
+    assert.deepEqual([frame.y, frame.height], [0, screen.height]);
+    const [left, right] = [frame.x, screen.width - frame.x - frame.width];
+    assert.ok(Math.abs(left - right) <= 1, `the frame ${JSON.stringify(frame)} is not centred`);
   });
 });

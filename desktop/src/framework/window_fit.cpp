@@ -22,4 +22,15 @@ WindowFit fit_window(const ScreenArea& area, WindowSize wanted, WindowSize minim
     return fit;
 }
 
+WindowFit refit_shown_window(const ScreenArea& area, WindowSize wanted, WindowSize minimum,
+                             const FrameMargins& frame, bool centred, FramePosition placed) {
+    WindowFit fit = fit_window(area, wanted, minimum, frame, centred);
+    if (fit.position) return fit;
+    // The fit leaves room for the whole frame in both dimensions.
+    const int last_x = area.x + area.width - frame.left - frame.right - fit.size.width;
+    const int last_y = area.y + area.height - frame.top - frame.bottom - fit.size.height;
+    fit.position = FramePosition{std::clamp(placed.x, area.x, last_x), std::clamp(placed.y, area.y, last_y)};
+    return fit;
+}
+
 }  // namespace vorn::fw

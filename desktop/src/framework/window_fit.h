@@ -1,7 +1,8 @@
 #pragma once
 // Where a new window goes on its screen: its size kept within the screen's
-// available area (without the panels) and its frame inside that area. All
-// values are logical pixels; nothing here is written back to the settings.
+// available area (without the panels) and its frame inside that area, once
+// before the window is shown and again once its frame is known. All values
+// are logical pixels; nothing here is written back to the settings.
 
 #include <optional>
 
@@ -47,5 +48,13 @@ struct WindowFit {
 // screen.
 WindowFit fit_window(const ScreenArea& area, WindowSize wanted, WindowSize minimum, const FrameMargins& frame,
                      bool centred);
+
+// The same fit for a window already shown, whose frame the window system has
+// now drawn (`placed`: the frame's top-left where it put it). A window that
+// the fit places goes where the fit says; any other keeps its place, moved
+// just enough to bring its whole frame, title bar included, inside the area.
+// The position is always given.
+WindowFit refit_shown_window(const ScreenArea& area, WindowSize wanted, WindowSize minimum,
+                             const FrameMargins& frame, bool centred, FramePosition placed);
 
 }  // namespace vorn::fw

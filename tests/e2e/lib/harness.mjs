@@ -15,6 +15,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { startOpenbox } from './openbox.mjs';
 import { trustInNss } from './test_ca.mjs';
 import { startWindowManager } from './window_manager.mjs';
 import { X11Connection } from './x11.mjs';
@@ -55,8 +56,8 @@ export async function freePort() {
 }
 
 // Xvfb picks a free display itself and writes its number to the descriptor we pass.
-export async function startXvfb() {
-  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'], {
+export async function startXvfb({ width = 1600, height = 1200 } = {}) {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
   let stderr = '';
@@ -420,7 +421,7 @@ export class App {
     for (const session of this.sessions) session.close();
     this.x11Connection?.close();
     await stopProcess(this.child, { group: true });
-    this.wm?.close();
+    await this.wm?.close();
     await stopProcess(this.bus?.child);
     await stopProcess(this.xvfb.child);
     if (!process.env.VORN_E2E_KEEP) await rm(this.root, { recursive: true, force: true });
@@ -434,14 +435,16 @@ export class App {
 //   env:        extra environment (VORN_APP_URL, ...)
 //   args:       command-line arguments
 //   bus:        start a private session bus (default true)
-//   windowManager: run the small recording window manager of window_manager.mjs (app.wm)
+//   windowManager: run the small recording window manager of window_manager.mjs (app.wm);
+//               'openbox': run openbox, a window manager that frames windows (title bar, borders)
+//   screen:     the test display's size, { width, height } (default 1600×1200)
 //   trustCa:    a CA certificate file that the web views trust (NSS database of the test home)
 //   chromiumFlags: web-engine switches added to the test environment's own
 //   prepare:    async ({ home, configDir }) => {} run last before the start
 //   binary:     the executable to start (default APP_BINARY), or ({ home }) => its path
 export async function launchApp({
-  settings, serverUrl, files = {}, env = {}, args = [], bus = true, windowManager = false, trustCa, chromiumFlags = [],
-  prepare, binary = APP_BINARY,
+  settings, serverUrl, files = {}, env = {}, args = [], bus = true, windowManager = false, screen, trustCa,
+  chromiumFlags = [], prepare, binary = APP_BINARY,
 } = {}) {
   const root = await mkdtemp(path.join(os.tmpdir(), 'vorn-e2e-'));
   await chmod(root, 0o700);
@@ -478,11 +481,12 @@ export async function launchApp({
   let sessionBus;
   let wm = null;
   try {
-    xvfb = await startXvfb();
+    xvfb = await startXvfb(screen);
     sessionBus = bus ? await startSessionBus(root) : null;
-    if (windowManager) wm = await startWindowManager(xvfb.display);
+    if (windowManager === 'openbox') wm = await startOpenbox(xvfb.display, root);
+    else if (windowManager) wm = await startWindowManager(xvfb.display);
   } catch (error) {
-    wm?.close();
+    await wm?.close();
     await stopProcess(sessionBus?.child);
     await stopProcess(xvfb?.child);
     await rm(root, { recursive: true, force: true });

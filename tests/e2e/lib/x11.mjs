@@ -1,5 +1,6 @@
 // A minimal X11 protocol client over the display's local socket: enough to
-// list the top-level windows of a process and read their geometry, to ask
+// list the top-level windows of a process and read their geometry (or their
+// frames, under a window manager that frames them), to ask
 // one of them to close the way a window manager does (WM_DELETE_WINDOW), to
 // move the keyboard focus, to type keys through the XTEST extension and to
 // act as a small window manager (window_manager.mjs), with no package needed.
@@ -217,12 +218,53 @@ export class X11Connection {
   }
 
   // The window's position in its parent (the root, for a top-level window
-  // of a window manager that does not frame windows) and its size.
+  // of a window manager that does not frame windows), its size and the
+  // width of its X border (drawn outside that size).
   async geometry(window) {
     const body = Buffer.alloc(4);
     body.writeUInt32LE(window, 0);
     const reply = await this.#request(OPCODE.GetGeometry, 0, body, true);
-    return { x: reply.readInt16LE(12), y: reply.readInt16LE(14), width: reply.readUInt16LE(16), height: reply.readUInt16LE(18) };
+    return {
+      x: reply.readInt16LE(12),
+      y: reply.readInt16LE(14),
+      width: reply.readUInt16LE(16),
+      height: reply.readUInt16LE(18),
+      border: reply.readUInt16LE(20),
+    };
+  }
+
+  // The windows of clients that a reparenting window manager put in frames:
+  // for each top-level frame (a child of the root), the client window inside
+  // it that has a title, with the frame's whole outer rectangle on the
+  // screen, X border included.
+  async framedWindows() {
+    const result = [];
+    for (const frame of await this.children(this.root)) {
+      if (!(await this.viewable(frame))) continue;
+      const client = await this.#titledDescendant(frame, 3);
+      if (client === null) continue;
+      const { x, y, width, height, border } = await this.geometry(frame);
+      result.push({
+        ...client,
+        frame: { x, y, width: width + 2 * border, height: height + 2 * border },
+      });
+    }
+    return result;
+  }
+
+  async #titledDescendant(window, depth) {
+    for (const id of await this.children(window)) {
+      const name = (await this.property(id, '_NET_WM_NAME')) ?? (await this.property(id, 'WM_NAME'));
+      const pid = await this.property(id, '_NET_WM_PID');
+      if (name && pid && pid.format === 32) {
+        return { id, title: name.value.toString(name.format === 8 ? 'utf8' : 'latin1'), pid: pid.value.readUInt32LE(0) };
+      }
+      if (depth > 1) {
+        const found = await this.#titledDescendant(id, depth - 1);
+        if (found !== null) return found;
+      }
+    }
+    return null;
   }
 
   // Top-level windows (children of the root) with their title, process id and

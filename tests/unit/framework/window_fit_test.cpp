@@ -1,6 +1,6 @@
 // A new window on its screen: its size within the available area, its frame
 // inside it, and at the area's top-left corner when even its minimum size
-// does not fit.
+// does not fit; the same again once the window is shown and its frame known.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,57 @@ TEST(WindowFit, SizeWithinTheAreaAndFrameInsideIt) {
         EXPECT_EQ(fit.size.width, c.size.width);
         EXPECT_EQ(fit.size.height, c.size.height);
         EXPECT_EQ(fit.position, c.position);
+    }
+}
+
+struct RefitCase {
+    const char* name;
+    ScreenArea area;
+    WindowSize wanted;
+    WindowSize minimum;
+    FrameMargins frame;
+    bool centred;
+    FramePosition placed;
+    WindowSize size;
+    FramePosition position;
+};
+
+// The whole frame, title bar and borders included, lies inside the area.
+bool frame_inside(const ScreenArea& area, const FrameMargins& frame, WindowSize size, FramePosition position) {
+    return position.x >= area.x && position.y >= area.y &&
+           position.x + frame.left + size.width + frame.right <= area.x + area.width &&
+           position.y + frame.top + size.height + frame.bottom <= area.y + area.height;
+}
+
+TEST(WindowFit, ShownWindowFittedAgainWithItsFrame) {
+    // A title bar of 22 pixels, borders of 1 (a window manager's decoration).
+    const FrameMargins decorated{1, 22, 1, 1};
+    const RefitCase cases[] = {
+        {"a first window cut to the screen without its frame: cut again and centred, frame counted",
+         {0, 0, 1024, 768}, {1200, 825}, {860, 665}, decorated, false, {0, 40}, {1022, 745}, {0, 0}},
+        {"a centred window that fits: centred with its frame", {0, 0, 1024, 768}, {980, 705}, {420, 585}, decorated,
+         true, {22, 31}, {980, 705}, {21, 20}},
+        {"placed by the window manager, inside: left where it is", {0, 0, 1600, 1200}, {1200, 825}, {860, 665},
+         decorated, false, {150, 90}, {1200, 825}, {150, 90}},
+        {"placed past the bottom-right edges: moved just inside", {0, 0, 1600, 1200}, {1200, 825}, {860, 665},
+         decorated, false, {500, 400}, {1200, 825}, {398, 352}},
+        {"placed above and left of a panel's area: moved just inside", {40, 30, 1560, 1170}, {1200, 825},
+         {860, 665}, decorated, false, {-5, 10}, {1200, 825}, {40, 30}},
+        {"even the minimum does not fit: the area's top-left corner", {0, 0, 800, 600}, {1200, 825}, {860, 665},
+         decorated, false, {300, 200}, {860, 665}, {0, 0}},
+    };
+    for (const RefitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowFit fit = refit_shown_window(c.area, c.wanted, c.minimum, c.frame, c.centred, c.placed);
+        EXPECT_EQ(fit.size.width, c.size.width);
+        EXPECT_EQ(fit.size.height, c.size.height);
+        ASSERT_TRUE(fit.position.has_value());
+        EXPECT_EQ(*fit.position, c.position);
+        const bool fits = c.minimum.width + c.frame.left + c.frame.right <= c.area.width &&
+                          c.minimum.height + c.frame.top + c.frame.bottom <= c.area.height;
+        if (fits) {
+            EXPECT_TRUE(frame_inside(c.area, c.frame, fit.size, *fit.position));
+        }
     }
 }
 

@@ -80,21 +80,23 @@ core::Status check_menu(const Menu& menu) {
 }
 
 QString role_label(MenuRole role) {
+    // As a French desktop names them; where Qt's own French catalogue
+    // (qtbase_fr) has the item, the same words.
     switch (role) {
-        case MenuRole::About: return QStringLiteral("About");
-        case MenuRole::Hide: return QStringLiteral("Hide");
-        case MenuRole::HideOthers: return QStringLiteral("Hide Others");
-        case MenuRole::Quit: return QStringLiteral("Quit");
-        case MenuRole::Undo: return QStringLiteral("Undo");
-        case MenuRole::Redo: return QStringLiteral("Redo");
-        case MenuRole::Cut: return QStringLiteral("Cut");
-        case MenuRole::Copy: return QStringLiteral("Copy");
-        case MenuRole::Paste: return QStringLiteral("Paste");
-        case MenuRole::SelectAll: return QStringLiteral("Select All");
-        case MenuRole::ToggleFullScreen: return QStringLiteral("Toggle Full Screen");
-        case MenuRole::Minimize: return QStringLiteral("Minimize");
-        case MenuRole::Maximize: return QStringLiteral("Maximize");
-        case MenuRole::CloseWindow: return QStringLiteral("Close Window");
+        case MenuRole::About: return QStringLiteral("À propos");
+        case MenuRole::Hide: return QStringLiteral("Masquer");
+        case MenuRole::HideOthers: return QStringLiteral("Masquer les autres");
+        case MenuRole::Quit: return QStringLiteral("Quitter");
+        case MenuRole::Undo: return QStringLiteral("Annuler");
+        case MenuRole::Redo: return QStringLiteral("Rétablir");
+        case MenuRole::Cut: return QStringLiteral("Couper");
+        case MenuRole::Copy: return QStringLiteral("Copier");
+        case MenuRole::Paste: return QStringLiteral("Coller");
+        case MenuRole::SelectAll: return QStringLiteral("Tout sélectionner");
+        case MenuRole::ToggleFullScreen: return QStringLiteral("Plein écran");
+        case MenuRole::Minimize: return QStringLiteral("Réduire");
+        case MenuRole::Maximize: return QStringLiteral("Agrandir");
+        case MenuRole::CloseWindow: return QStringLiteral("Fermer la fenêtre");
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The menu model turned into a window's QMenuBar. Items of the program's own
-// report their id; predefined roles carry the framework's own English labels
+// report their id; predefined roles carry the framework's own French labels
 // and act through `role`.
 
 #include <functional>

@@ -19,7 +19,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "framework/qt/about_box.h"
 #include "framework/qt/document_title.h"
+#include "framework/qt/frame_fit.h"
 #include "framework/qt/guarded_call.h"
 #include "framework/qt/menu_bar.h"
 #include "framework/qt/navigation_gate.h"
@@ -231,6 +233,8 @@ void WindowWidget::place(const WindowSpec& window_spec, WindowSize wanted, Windo
                                      wanted, minimum, frame_margins_seen(), window_spec.centred);
     resize(fit.size.width, fit.size.height);
     if (fit.position) move(fit.position->x, fit.position->y);
+    // Fitted again once its frame is known.
+    new FrameFit(this, wanted, minimum, window_spec.centred);
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
@@ -268,13 +272,7 @@ void WindowWidget::role_chosen(MenuRole role) {
             // Shown without a nested event loop (open(), not exec()): a
             // window deleted while its box runs (its page's window.close())
             // would otherwise take a box on the stack and this frame with it.
-            auto* box = new QMessageBox(
-                QMessageBox::Information, QStringLiteral("About %1").arg(QString::fromStdString(config.product_name)),
-                QStringLiteral("%1\nVersion %2").arg(QString::fromStdString(config.product_name), QString::fromStdString(config.version)),
-                QMessageBox::Ok, this);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setTextFormat(Qt::PlainText);
-            if (!windowIcon().isNull()) box->setIconPixmap(windowIcon().pixmap(64, 64));
+            QMessageBox* box = about_box(config.product_name, config.version, windowIcon(), this);
             box->open();
             break;
         }

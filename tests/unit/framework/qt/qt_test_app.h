@@ -1,10 +1,12 @@
 #pragma once
-// One QCoreApplication for the whole test program (Qt allows one at a time),
-// and a way to run its event loop until a condition holds.
+// One QApplication for the whole test program (Qt allows one at a time), on
+// the display-less offscreen platform, so that widgets (a menu bar, a box)
+// can be built; and a way to run its event loop until a condition holds.
 
 #include <chrono>
 #include <functional>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -14,7 +16,10 @@ inline QCoreApplication& qt_app() {
     static int argc = 1;
     static char name[] = "unit_qt";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    static QCoreApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
     return *app;
 }
 
