@@ -1,10 +1,10 @@
 #include "net/update_install.h"
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 
+#include "net/mapped_file.h"
 #include "net/minisign_format.h"
 #include "net/minisign_verify.h"
 #include "net/update_http.h"
@@ -55,15 +55,14 @@ core::Result<Received> download_package(const UpdateRecord& record, const Downlo
     return received;
 }
 
-// A legacy signature covers the package itself: the written file, read back.
+// A legacy signature covers the package itself: the written file, mapped
+// rather than read into memory, so that its size costs no private memory.
 core::Result<std::string> verify_package(const Received& received, const std::filesystem::path& file,
                                          const MinisignSignature& signature, const MinisignPublicKey& key) {
     if (signature.prehashed) return verify_minisign_digest(received.digest, signature, key);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return core::fail("the update package could not be read back");
-    std::string package((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return core::fail("the update package could not be read back");
-    return verify_minisign(package, signature, key);
+    core::Result<MappedFile> package = MappedFile::open(file);
+    if (!package) return core::fail(package.error());
+    return verify_minisign(package->bytes(), signature, key);
 }
 
 }  // namespace

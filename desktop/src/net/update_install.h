@@ -28,12 +28,12 @@ using InstallerStart = std::function<core::Status(const InstallerCommand&)>;
 // folder as it arrives and digested for a prehashed signature on the way
 // ("Download request failed with status: 404 Not Found" for a status
 // outside 200-299). Then the checks: the record's minisign signature
-// against `public_key` (base64 of the key file; a legacy signature reads
-// the written file back), the signed version against the announced one,
-// and the package kind from its first bytes. Only then does the file take
-// its installer's name and `start` start it. Answers ok once the installer
-// has started (the folder stays for it); any failure removes the folder and
-// answers an English description.
+// against `public_key` (base64 of the key file; a legacy signature is
+// checked against the written file, mapped read-only), the signed version
+// against the announced one, and the package kind from its first bytes.
+// Only then does the file take its installer's name and `start` start it.
+// Answers ok once the installer has started (the folder stays for it); any
+// failure removes the folder and answers an English description.
 core::Status download_and_install(const UpdateRecord& record, std::string_view public_key,
                                   const DownloadBounds& bounds = {}, const InstallerStart& start = start_installer);
 
