@@ -3,8 +3,10 @@
 // banner of a newer version, its button's download (written into a private
 // folder as it arrives), signature check (a signature of another key or a
 // malformed one refused before the download), the failure banner with this
-// system's refusal to start an installer and the package's removal, and the
-// manual check of the menu bar, which reports every outcome.
+// system's refusal to start an installer and the package's removal, the
+// folder of a download removed when the program ends (menu's Quit, SIGTERM)
+// or, after a killed run, at the next start, and the manual check of the
+// menu bar, which reports every outcome.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -16,7 +18,7 @@ import { keyPairIn, makeKeyPair, sign } from './lib/minisign.mjs';
 import { createTestCa } from './lib/test_ca.mjs';
 import { settingsFile } from './lib/settings_file.mjs';
 import { CHECK_PATH, startUpdateServer } from './lib/update_server.mjs';
-import { withLocalScreen } from './lib/with_app.mjs';
+import { connectLocalScreen, withLocalScreen } from './lib/with_app.mjs';
 
 const BINARY = process.env.VORN_UPDATE_APP_BINARY;
 const KEY_DIR = process.env.VORN_UPDATE_KEY_DIR;
@@ -120,6 +122,7 @@ async function chooseAppMenuItem(app, local, item) {
   await chooseMenuItem(app, { window, page: local, submenu: 0, item });
 }
 const MENU_UPDATE = 1;
+const MENU_QUIT = 5;
 
 function pressUpdate(page) {
   return page.evaluate(`document.querySelector('#vorn-update-banner button:last-child').click()`);
@@ -207,6 +210,53 @@ test('a signature made with another key, or malformed, is refused before the pac
     assert.equal(malformed.text, failureText('the signature file must have four lines'));
 
     assert.equal(updates.served(name).length, 0);
+    assert.deepEqual(await packageFolders(app), []);
+  });
+});
+
+test('a package still downloading goes with its folder when the program ends, and what a killed run left goes at the next start', async (t) => {
+  updates.requests.length = 0;
+  const half = 128 * 1024;
+  const { name } = await publishUpdate({ key: releaseKey, size: 2 * half, holdAfter: half });
+  const offered = "Version 1.2.0 disponible (vous utilisez la 1.1.0).\nCorrections de l’agenda.\nVos documents et vos réglages sont conservés.";
+  // Starts the installation and waits for the first half written in its folder.
+  async function downloadHalf(app, local) {
+    await waitForBanner(local, offered);
+    const requested = updates.served(name).length;
+    await pressUpdate(local);
+    await waitFor(async () => {
+      const [file] = await writtenPackages(app);
+      return file && (await readFile(file)).length >= half / 2;
+    }, { what: 'the first half of the package written' });
+    assert.equal(updates.served(name).length, requested + 1);
+  }
+
+  await withApp(t, async (app, local) => {
+    // Killed: nothing of the program runs at its end, and the folder stays.
+    await downloadHalf(app, local);
+    process.kill(app.pid, 'SIGKILL');
+    await app.waitForExit();
+    const [left, ...more] = await packageFolders(app);
+    assert.ok(left);
+    assert.deepEqual(more, []);
+
+    // The next start removes it.
+    await app.startAgain();
+    local = await connectLocalScreen(app);
+    await waitFor(async () => (await packageFolders(app)).length === 0, { what: 'the folder of the killed run removed' });
+
+    // The menu's Quit while a package downloads.
+    await downloadHalf(app, local);
+    await chooseAppMenuItem(app, local, MENU_QUIT);
+    assert.deepEqual(await app.waitForExit(), { code: 0, signal: null });
+    assert.deepEqual(await packageFolders(app), []);
+
+    // SIGTERM while a package downloads.
+    await app.startAgain();
+    local = await connectLocalScreen(app);
+    await downloadHalf(app, local);
+    process.kill(app.pid, 'SIGTERM');
+    assert.deepEqual(await app.waitForExit(), { code: 0, signal: null });
     assert.deepEqual(await packageFolders(app), []);
   });
 });

@@ -25,8 +25,8 @@ struct Received {
 };
 
 core::Result<Received> download_package(const UpdateRecord& record, const DownloadBounds& bounds,
-                                        const std::filesystem::path& file, bool prehashed) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                                        const PackageFolder& folder, bool prehashed) {
+    std::ofstream out(folder.download_file(), std::ios::binary | std::ios::trunc);
     if (!out) return write_failure();
     Received received;
     MinisignHasher hasher;
@@ -39,6 +39,8 @@ core::Result<Received> download_package(const UpdateRecord& record, const Downlo
         .low_speed = LowSpeedLimit{bounds.min_bytes_per_second, bounds.stall_duration},
     };
     core::Result<long> status = update_http_get(request, [&](std::string_view piece) -> core::Status {
+        // The program ends: its folder goes, and the rest is not fetched.
+        if (folder.abandoned()) return core::fail(ERR_PROGRAM_ENDING);
         if (received.head.size() < HEAD_BYTES) received.head += piece.substr(0, HEAD_BYTES - received.head.size());
         if (prehashed) hasher.update(piece);
         if (!out.write(piece.data(), static_cast<std::streamsize>(piece.size()))) return write_failure();
@@ -78,7 +80,7 @@ core::Status download_and_install(const UpdateRecord& record, std::string_view p
 
     core::Result<PackageFolder> folder = PackageFolder::create();
     if (!folder) return core::fail(folder.error());
-    core::Result<Received> received = download_package(record, bounds, folder->download_file(), signature->prehashed);
+    core::Result<Received> received = download_package(record, bounds, *folder, signature->prehashed);
     if (!received) return core::fail(received.error());
     core::Result<std::string> trusted_comment = verify_package(*received, folder->download_file(), *signature, *key);
     if (!trusted_comment) return core::fail(trusted_comment.error());

@@ -28,9 +28,10 @@ using InstallerStart = std::function<core::Status(const InstallerCommand&)>;
 // for a malformed signature or one made with another key. Then the GET of
 // the record's download URL (https only) with its headers and
 // "Accept: application/octet-stream", the body written into a new private
-// folder as it arrives and digested for a prehashed signature on the way
-// ("Download request failed with status: 404 Not Found" for a status
-// outside 200-299). Then the checks: the signature against the package (a
+// folder of the program's package folders as it arrives and digested for a
+// prehashed signature on the way ("Download request failed with status:
+// 404 Not Found" for a status outside 200-299); the download stops when the
+// program ends. Then the checks: the signature against the package (a
 // legacy one against the written file, mapped read-only), the signed
 // version against the announced one, and the package kind from its first
 // bytes. Only then does the file take its installer's name and `start`
