@@ -1,25 +1,34 @@
 // Memory of an update installation (a benchmark, not a test): the update
-// build of the application installs a 400 MiB package, signed with Debian's
-// minisign (prehashed), from a local HTTPS update server, and the program's
-// peak resident memory above idle is reported.
+// build of the application installs a 400 MiB package from a local HTTPS
+// update server, signed with Debian's minisign both ways: prehashed ("ED",
+// the signature covers the package's BLAKE2b digest) and legacy ("Ed", the
+// package itself). Reported: the program's private anonymous memory above
+// idle, the memory of its own that the package costs.
 //
-// For each run: the application starts on the local server, its automatic
-// check offers the package, and once it idles the peak of its resident set
-// (VmHWM) is reset to the current size (`5` written to /proc/PID/clear_refs).
-// Then "Mettre à jour" is pressed; the installation downloads, verifies and
-// writes the package and, on Linux, ends with the refused installer start.
-// Printed per run: idle RSS, peak RSS during the installation, the peak above
-// idle, and the installation's duration; then the medians. Only the main
-// process counts: the download runs there, not in the engine's helpers.
+// For each run and each signature: the application starts on the local
+// server, its automatic check offers the package, and once it idles its
+// anonymous resident memory (RssAnon of /proc/PID/status) is read, and the
+// peak of its resident set (VmHWM) reset to the current size (`5` written
+// to /proc/PID/clear_refs). Then "Mettre à jour" is pressed; the
+// installation downloads, verifies and writes the package and, on Linux,
+// ends with the refused installer start. While it runs, RssAnon is read
+// every 10 ms. Printed per run: idle and peak anonymous memory, the peak
+// above idle, the peak of the whole resident set above idle (it also counts
+// the pages of the package file that a read-only mapping shows, which
+// belong to the system's file cache, not to the program), and the
+// installation's duration. Only the main process counts: the download runs
+// there, not in the engine's helpers.
 //
-// After each run of the program, what a user would run instead, on the same
-// package from the same server: Debian's curl downloads it into a file
-// (trusting the test CA with --cacert), then Debian's minisign -V verifies
-// it with the same public key. Both run under GNU time, whose %M (the
-// child's ru_maxrss) gives each one's peak resident set. Printed per run and
-// as medians: the wall time of curl + minisign, the larger of the two peaks,
-// and the ratios program / alternative of time (the installation's duration)
-// and of memory (the program's peak above idle).
+// After each run of the program, with the same signature, what a user would
+// run instead, on the same package from the same server: Debian's curl
+// downloads it into a file (trusting the test CA with --cacert), then
+// Debian's minisign -V verifies it with the same public key. Both run under
+// GNU time, whose %M (the child's ru_maxrss) gives each one's peak resident
+// set. Printed per run and as medians per signature: the wall time of
+// curl + minisign, the larger of the two peaks, and the ratios program /
+// alternative of time (the installation's duration) and of memory (the
+// program's anonymous peak above idle against that larger peak). The two
+// signatures take turns in first place from one run to the next.
 //
 // Usage: node --experimental-websocket tests/bench/update-memory.mjs [--runs 3] [--mib 400]
 // The binary: VORN_UPDATE_APP_BINARY, else build/bin/vorn-agenda-update-e2e,
@@ -80,6 +89,25 @@ function bannerText(page) {
   return page.evaluate(`document.getElementById('vorn-update-banner')?.children[1]?.textContent ?? null`);
 }
 
+// Reads a field of the process's status every 10 ms until stopped: its peak.
+function samplePeak(pid, field) {
+  let peak = 0;
+  let running = true;
+  const sampling = (async () => {
+    while (running) {
+      peak = Math.max(peak, await statusBytes(pid, field));
+      await sleep(10);
+    }
+  })();
+  return {
+    async stop() {
+      running = false;
+      await sampling;
+      return peak;
+    },
+  };
+}
+
 // Runs a command under GNU time: its wall time (s) and peak resident set (bytes).
 async function underTime(command, args, reportFile) {
   const started = performance.now();
@@ -102,94 +130,124 @@ async function curlAndMinisign({ url, caFile, publicKey, signatureFile, dir }) {
   return { curl, minisign, seconds: curl.seconds + minisign.seconds, peak: Math.max(curl.peak, minisign.peak) };
 }
 
+// One installation through the program: its memory and duration.
+async function installThroughProgram({ updates, ca }) {
+  const settings = settingsFile({ servers: [{ url: `${updates.origin}/`, label: '127.0.0.1' }] });
+  const app = await launchApp({ binary: BINARY, settings, env: { SSL_CERT_FILE: ca.certFile } });
+  try {
+    const local = await connectLocalScreen(app);
+    // The automatic check runs 8 s after setup.
+    await waitFor(async () => (await bannerText(local))?.startsWith('Version 1.2.0 disponible'), {
+      timeout: 60000,
+      what: 'the offered update',
+    });
+    await sleep(IDLE_SETTLE_MS);
+    const idleAnon = await statusBytes(app.pid, 'RssAnon');
+    const idleRss = await statusBytes(app.pid, 'VmRSS');
+    await writeFile(`/proc/${app.pid}/clear_refs`, '5');
+    const anon = samplePeak(app.pid, 'RssAnon');
+    const started = performance.now();
+    await local.evaluate(`document.querySelector('#vorn-update-banner button:last-child').click()`);
+    const outcome = await waitFor(async () => {
+      const text = await bannerText(local);
+      return text?.startsWith(FAILURE_START) ? text : undefined;
+    }, { timeout: 600000, interval: 50, what: 'the end of the installation' });
+    const seconds = (performance.now() - started) / 1000;
+    const peakAnon = await anon.stop();
+    const peakRss = await statusBytes(app.pid, 'VmHWM');
+    if (!outcome.includes('starting an installer is not supported on this system')) {
+      throw new Error(`the installation failed before its start: ${outcome}`);
+    }
+    return { idleAnon, peakAnon, anonAbove: peakAnon - idleAnon, rssAbove: peakRss - idleRss, seconds };
+  } finally {
+    await app.stop();
+  }
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const mib = (bytes) => (bytes / MiB).toFixed(1);
+
+const SIGNATURES = [
+  { kind: 'ED', legacy: false, label: 'prehashed' },
+  { kind: 'Ed', legacy: true, label: 'legacy' },
+];
+
+function printRow(run, signature, row, alt) {
+  console.log(
+    `${String(run).padStart(3)}  ${signature.kind}  ${mib(row.idleAnon).padStart(9)}  ${mib(row.peakAnon).padStart(9)}` +
+      `  ${mib(row.anonAbove).padStart(10)}  ${mib(row.rssAbove).padStart(9)}  ${row.seconds.toFixed(1).padStart(6)} s` +
+      `  ${alt.seconds.toFixed(1).padStart(6)} s  ${mib(alt.curl.peak).padStart(9)}  ${mib(alt.minisign.peak).padStart(13)}` +
+      `  ${(row.seconds / alt.seconds).toFixed(2).padStart(10)}  ${(row.anonAbove / alt.peak).toFixed(2).padStart(12)}`
+  );
+}
 
 async function main() {
   const workDir = await mkdtemp(path.join(os.tmpdir(), 'vorn-update-bench-'));
   const ca = await createTestCa(path.join(workDir, 'ca'));
   const issued = await ca.issue('updates');
   const updates = await startUpdateServer({ cert: issued.certPem, key: issued.keyPem });
-  const rows = [];
-  const alternatives = [];
+  const results = new Map(SIGNATURES.map((signature) => [signature.kind, []]));
   try {
     const packageFile = path.join(workDir, 'setup.exe');
     await writePackage(packageFile);
     const key = keyPairIn(KEY_DIR);
-    const signature = await sign(key, packageFile, 'version:1.2.0');
+    for (const signature of SIGNATURES) {
+      signature.file = path.join(workDir, `setup.exe.${signature.label}.minisig`);
+      signature.base64 = await sign(key, packageFile, 'version:1.2.0', {
+        legacy: signature.legacy,
+        signatureFile: signature.file,
+      });
+    }
     const alternativeDir = await mkdtemp(path.join(workDir, 'curl-'));
     updates.publishFile('/setup.exe', packageFile, PACKAGE_BYTES);
-    updates.answerCheck({
-      status: 200,
-      json: { version: '1.2.0', platforms: { 'windows-x86_64': { url: updates.url('/setup.exe'), signature } } },
-    });
-    console.log(`binary ${BINARY}\npackage ${mib(PACKAGE_BYTES)} MiB, prehashed signature\n`);
-    console.log('run  idle RSS  peak RSS  above idle  install');
+    console.log(`binary ${BINARY}\npackage ${mib(PACKAGE_BYTES)} MiB; ED: prehashed signature, Ed: legacy signature`);
+    console.log('program: anonymous memory (RssAnon) idle, peak and above idle, resident set (VmHWM) above idle, install');
+    console.log('curl --cacert, then minisign -V: total time, each one\'s peak resident set (GNU time %M)');
+    console.log('ratios program / curl + minisign: time, memory (anonymous above idle / larger peak)\n');
+    console.log(
+      'run  sig  idle anon  peak anon  anon above  RSS above  install    total  curl peak  minisign peak  time ratio  memory ratio'
+    );
 
     for (let run = 1; run <= RUNS; run++) {
-      const settings = settingsFile({ servers: [{ url: `${updates.origin}/`, label: '127.0.0.1' }] });
-      const app = await launchApp({ binary: BINARY, settings, env: { SSL_CERT_FILE: ca.certFile } });
-      try {
-        const local = await connectLocalScreen(app);
-        // The automatic check runs 8 s after setup.
-        await waitFor(async () => (await bannerText(local))?.startsWith('Version 1.2.0 disponible'), {
-          timeout: 60000,
-          what: 'the offered update',
+      const order = run % 2 === 1 ? SIGNATURES : [...SIGNATURES].reverse();
+      for (const signature of order) {
+        updates.answerCheck({
+          status: 200,
+          json: {
+            version: '1.2.0',
+            platforms: { 'windows-x86_64': { url: updates.url('/setup.exe'), signature: signature.base64 } },
+          },
         });
-        await sleep(IDLE_SETTLE_MS);
-        const idle = await statusBytes(app.pid, 'VmRSS');
-        await writeFile(`/proc/${app.pid}/clear_refs`, '5');
-        const started = performance.now();
-        await local.evaluate(`document.querySelector('#vorn-update-banner button:last-child').click()`);
-        const outcome = await waitFor(async () => {
-          const text = await bannerText(local);
-          return text?.startsWith(FAILURE_START) ? text : undefined;
-        }, { timeout: 600000, interval: 200, what: 'the end of the installation' });
-        const seconds = (performance.now() - started) / 1000;
-        const peak = await statusBytes(app.pid, 'VmHWM');
-        if (!outcome.includes('starting an installer is not supported on this system')) {
-          throw new Error(`the installation failed before its start: ${outcome}`);
-        }
-        rows.push({ idle, peak, above: peak - idle, seconds });
-        console.log(
-          `${String(run).padStart(3)}  ${mib(idle).padStart(8)}  ${mib(peak).padStart(8)}  ${mib(peak - idle).padStart(10)}` +
-            `  ${seconds.toFixed(1).padStart(6)} s`
-        );
-      } finally {
-        await app.stop();
+        const row = await installThroughProgram({ updates, ca });
+        const alt = await curlAndMinisign({
+          url: updates.url('/setup.exe'),
+          caFile: ca.certFile,
+          publicKey: key.publicFile,
+          signatureFile: signature.file,
+          dir: alternativeDir,
+        });
+        results.get(signature.kind).push({ row, alt });
+        printRow(run, signature, row, alt);
       }
-      alternatives.push(await curlAndMinisign({
-        url: updates.url('/setup.exe'),
-        caFile: ca.certFile,
-        publicKey: key.publicFile,
-        signatureFile: `${packageFile}.minisig`,
-        dir: alternativeDir,
-      }));
     }
-    console.log(
-      `\nmedian: idle ${mib(median(rows.map((r) => r.idle)))} MiB, peak ${mib(median(rows.map((r) => r.peak)))} MiB, ` +
-        `above idle ${mib(median(rows.map((r) => r.above)))} MiB (goal: at most 64 MiB), ` +
-        `install ${median(rows.map((r) => r.seconds)).toFixed(1)} s`
-    );
 
-    console.log('\ncurl --cacert, then minisign -V (peak RSS: GNU time %M, the larger of the two)');
-    console.log('run    curl  minisign    total  curl peak  minisign peak  peak RSS  time ratio  memory ratio');
-    alternatives.forEach((alt, i) => {
+    console.log('\nmedians');
+    for (const signature of SIGNATURES) {
+      const measured = results.get(signature.kind);
+      const rows = measured.map((m) => m.row);
+      const alts = measured.map((m) => m.alt);
+      const anonAbove = median(rows.map((r) => r.anonAbove));
+      const seconds = median(rows.map((r) => r.seconds));
+      const altSeconds = median(alts.map((a) => a.seconds));
+      const altPeak = median(alts.map((a) => a.peak));
       console.log(
-        `${String(i + 1).padStart(3)}  ${alt.curl.seconds.toFixed(1).padStart(4)} s  ${alt.minisign.seconds.toFixed(1).padStart(6)} s` +
-          `  ${alt.seconds.toFixed(1).padStart(5)} s  ${mib(alt.curl.peak).padStart(9)}  ${mib(alt.minisign.peak).padStart(13)}` +
-          `  ${mib(alt.peak).padStart(8)}  ${(rows[i].seconds / alt.seconds).toFixed(2).padStart(10)}` +
-          `  ${(rows[i].above / alt.peak).toFixed(2).padStart(12)}`
+        `${signature.kind} (${signature.label}): program anonymous above idle ${mib(anonAbove)} MiB (goal: at most 64 MiB), ` +
+          `resident set above idle ${mib(median(rows.map((r) => r.rssAbove)))} MiB, install ${seconds.toFixed(1)} s; ` +
+          `curl + minisign ${altSeconds.toFixed(1)} s, peak ${mib(altPeak)} MiB ` +
+          `(minisign ${mib(median(alts.map((a) => a.minisign.peak)))} MiB); ` +
+          `program / curl + minisign: time ${(seconds / altSeconds).toFixed(2)}, memory ${(anonAbove / altPeak).toFixed(2)}`
       );
-    });
-    const altSeconds = median(alternatives.map((a) => a.seconds));
-    const altPeak = median(alternatives.map((a) => a.peak));
-    console.log(
-      `\nmedian: curl + minisign ${altSeconds.toFixed(1)} s, peak RSS ${mib(altPeak)} MiB\n` +
-        `program / curl + minisign: time ${(median(rows.map((r) => r.seconds)) / altSeconds).toFixed(2)} ` +
-        `(install vs. curl + minisign), memory ${(median(rows.map((r) => r.above)) / altPeak).toFixed(2)} ` +
-        `(peak above idle vs. peak RSS)`
-    );
+    }
   } finally {
     await updates.close();
     await rm(workDir, { recursive: true, force: true });

@@ -1,9 +1,12 @@
 // The update checks and the installation through the real binary, built for
 // a key pair of the tests' own, against a local HTTPS update server: the
 // banner of a newer version, its button's download (written into a private
-// folder as it arrives), signature check, the failure banner with this
-// system's refusal to start an installer and the package's removal, and the
-// manual check of the menu bar, which reports every outcome.
+// folder as it arrives), signature check (a signature of another key or a
+// malformed one refused before the download), the failure banner with this
+// system's refusal to start an installer and the package's removal, the
+// folder of a download removed when the program ends (menu's Quit, SIGTERM)
+// or, after a killed run, at the next start, and the manual check of the
+// menu bar, which reports every outcome.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -15,14 +18,14 @@ import { keyPairIn, makeKeyPair, sign } from './lib/minisign.mjs';
 import { createTestCa } from './lib/test_ca.mjs';
 import { settingsFile } from './lib/settings_file.mjs';
 import { CHECK_PATH, startUpdateServer } from './lib/update_server.mjs';
-import { withLocalScreen } from './lib/with_app.mjs';
+import { connectLocalScreen, withLocalScreen } from './lib/with_app.mjs';
 
 const BINARY = process.env.VORN_UPDATE_APP_BINARY;
 const KEY_DIR = process.env.VORN_UPDATE_KEY_DIR;
 const FOUND_TITLE = 'Mise à jour de VORN Agenda';
 const PROGRESS_TEXT = "Téléchargement et vérification en cours… L'application redémarrera toute seule.";
-const failureText = (description) =>
-  `La mise à jour n'a pas pu être installée : ${description}\nL'application actuelle reste en place.`;
+const FAILURE_START = "La mise à jour n'a pas pu être installée : ";
+const failureText = (description) => `${FAILURE_START}${description}\nL'application actuelle reste en place.`;
 // The automatic check runs 8 seconds after setup.
 const CHECK_WAIT = 40000;
 
@@ -110,6 +113,28 @@ async function writtenPackages(app) {
   return found;
 }
 
+// Chooses an item of the first menu ("VORN Agenda") of the local window.
+async function chooseAppMenuItem(app, local, item) {
+  const window = await waitFor(
+    async () => (await app.windowsOf()).find((w) => w.viewable && w.title === 'VORN Agenda'),
+    { what: 'the local window' }
+  );
+  await chooseMenuItem(app, { window, page: local, submenu: 0, item });
+}
+const MENU_UPDATE = 1;
+const MENU_QUIT = 5;
+
+function pressUpdate(page) {
+  return page.evaluate(`document.querySelector('#vorn-update-banner button:last-child').click()`);
+}
+
+function waitForFailure(page) {
+  return waitFor(async () => {
+    const shown = await banner(page);
+    return shown?.text.startsWith(FAILURE_START) ? shown : undefined;
+  }, { timeout: 20000, what: 'the failure banner' });
+}
+
 test('a newer version is offered; its button writes the package as it arrives, verifies it, reports the refused start once and removes the package', async (t) => {
   updates.requests.length = 0;
   // The server sends half of the package, then waits.
@@ -164,19 +189,74 @@ test('a newer version is offered; its button writes the package as it arrives, v
   });
 });
 
-test('a package signed with another key is refused and nothing of it is kept', async (t) => {
+test('a signature made with another key, or malformed, is refused before the package is requested', async (t) => {
   updates.requests.length = 0;
   const { name } = await publishUpdate({ key: otherKey, version: '1.3.0', notes: '' });
+  const offered = "Version 1.3.0 disponible (vous utilisez la 1.1.0).\nVos documents et vos réglages sont conservés.";
   await withApp(t, async (app, local) => {
-    await waitForBanner(local, "Version 1.3.0 disponible (vous utilisez la 1.1.0).\nVos documents et vos réglages sont conservés.");
-    await local.evaluate(`document.querySelector('#vorn-update-banner button:last-child').click()`);
-    const failed = await waitFor(async () => {
-      const shown = await banner(local);
-      return shown && shown.title === 'VORN Agenda' ? shown : undefined;
-    }, { timeout: 20000, what: 'the failure banner' });
-    assert.match(failed.text, /^La mise à jour n'a pas pu être installée : the package was signed with another key/);
-    assert.match(failed.text, /\nL'application actuelle reste en place\.$/);
-    assert.equal(updates.served(name).length, 1);
+    await waitForBanner(local, offered);
+    await pressUpdate(local);
+    const otherKeyFailure = await waitForFailure(local);
+    assert.match(otherKeyFailure.text, /^La mise à jour n'a pas pu être installée : the package was signed with another key/);
+    assert.match(otherKeyFailure.text, /\nL'application actuelle reste en place\.$/);
+
+    // The same package announced with a signature that is no signature
+    // file, found by the menu's check.
+    updates.answerCheck({ status: 200, json: { version: '1.3.0', url: updates.url(name), signature: 'c2ln' } });
+    await chooseAppMenuItem(app, local, MENU_UPDATE);
+    await waitForBanner(local, offered, 20000);
+    await pressUpdate(local);
+    const malformed = await waitForFailure(local);
+    assert.equal(malformed.text, failureText('the signature file must have four lines'));
+
+    assert.equal(updates.served(name).length, 0);
+    assert.deepEqual(await packageFolders(app), []);
+  });
+});
+
+test('a package still downloading goes with its folder when the program ends, and what a killed run left goes at the next start', async (t) => {
+  updates.requests.length = 0;
+  const half = 128 * 1024;
+  const { name } = await publishUpdate({ key: releaseKey, size: 2 * half, holdAfter: half });
+  const offered = "Version 1.2.0 disponible (vous utilisez la 1.1.0).\nCorrections de l’agenda.\nVos documents et vos réglages sont conservés.";
+  // Starts the installation and waits for the first half written in its folder.
+  async function downloadHalf(app, local) {
+    await waitForBanner(local, offered);
+    const requested = updates.served(name).length;
+    await pressUpdate(local);
+    await waitFor(async () => {
+      const [file] = await writtenPackages(app);
+      return file && (await readFile(file)).length >= half / 2;
+    }, { what: 'the first half of the package written' });
+    assert.equal(updates.served(name).length, requested + 1);
+  }
+
+  await withApp(t, async (app, local) => {
+    // Killed: nothing of the program runs at its end, and the folder stays.
+    await downloadHalf(app, local);
+    process.kill(app.pid, 'SIGKILL');
+    await app.waitForExit();
+    const [left, ...more] = await packageFolders(app);
+    assert.ok(left);
+    assert.deepEqual(more, []);
+
+    // The next start removes it.
+    await app.startAgain();
+    local = await connectLocalScreen(app);
+    await waitFor(async () => (await packageFolders(app)).length === 0, { what: 'the folder of the killed run removed' });
+
+    // The menu's Quit while a package downloads.
+    await downloadHalf(app, local);
+    await chooseAppMenuItem(app, local, MENU_QUIT);
+    assert.deepEqual(await app.waitForExit(), { code: 0, signal: null });
+    assert.deepEqual(await packageFolders(app), []);
+
+    // SIGTERM while a package downloads.
+    await app.startAgain();
+    local = await connectLocalScreen(app);
+    await downloadHalf(app, local);
+    process.kill(app.pid, 'SIGTERM');
+    assert.deepEqual(await app.waitForExit(), { code: 0, signal: null });
     assert.deepEqual(await packageFolders(app), []);
   });
 });
@@ -202,10 +282,6 @@ test('the menu item "Rechercher une mise à jour…" checks at once and reports 
     await sleep(2000);
     assert.equal(await banner(local), null);
 
-    const window = await waitFor(
-      async () => (await app.windowsOf()).find((w) => w.viewable && w.title === 'VORN Agenda'),
-      { what: 'the local window' }
-    );
     const rows = [
       {
         name: 'no update (204)',
@@ -236,8 +312,7 @@ test('the menu item "Rechercher une mise à jour…" checks at once and reports 
     ];
     for (const [index, row] of rows.entries()) {
       updates.answerCheck(row.answer);
-      // "VORN Agenda" menu, its second item (after About).
-      await chooseMenuItem(app, { window, page: local, submenu: 0, item: 1 });
+      await chooseAppMenuItem(app, local, MENU_UPDATE);
       const shown = await waitForBanner(local, row.text, 20000);
       assert.equal(shown.title, row.title, row.name);
       assert.deepEqual(shown.buttons.map((b) => b.label), row.buttons, row.name);

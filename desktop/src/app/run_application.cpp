@@ -1,5 +1,6 @@
 #include "app/run_application.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "context/app_context.h"
 #include "context/own_origin.h"
 #include "framework/application.h"
+#include "net/package_folders.h"
 #include "net/pending.h"
 #include "shell/app_menu.h"
 #include "shell/attention_state.h"
@@ -18,6 +20,10 @@
 namespace vorn::app {
 
 namespace {
+
+// How long the end waits for a download to let go of its file where an
+// open file cannot be removed (Windows).
+constexpr std::chrono::seconds PACKAGE_REMOVAL_PATIENCE{2};
 
 int build_failure(const std::string& description) {
     std::fprintf(stderr, "Erreur pendant l’exécution de l’application VORN dédiée: %s\n", description.c_str());
@@ -67,6 +73,9 @@ int run_application(int argc, char** argv) {
     config.web_data_dir = *data_home / app_context.identifier;
 
     const fw::RunOutcome outcome = fw::run(std::move(config), argc, argv);
+    // Nothing of an update installation stays behind the program: a package
+    // still downloading goes with its folder.
+    net::PackageFolders::of_program().end(PACKAGE_REMOVAL_PATIENCE);
     if (outcome.kind == fw::RunOutcome::Kind::BuildFailed) return build_failure(outcome.description);
     // The event loop has run. Worker tasks (a probe, an update download, one
     // a failed setup started) may still be running and hold the application:

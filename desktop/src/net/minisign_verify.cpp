@@ -11,10 +11,7 @@ const unsigned char* bytes(std::string_view text) { return reinterpret_cast<cons
 core::Result<std::string> verify_signed(std::string_view signed_bytes, const MinisignSignature& signature,
                                         const MinisignPublicKey& key) {
     if (sodium_init() < 0) return core::fail("the signature cannot be checked: libsodium could not start");
-    if (signature.key_id != key.key_id) {
-        return core::fail("the package was signed with another key (key ID " + minisign_key_id_text(signature.key_id) +
-                          ", expected " + minisign_key_id_text(key.key_id) + ")");
-    }
+    if (core::Status same_key = check_minisign_key_id(signature, key); !same_key) return core::fail(same_key.error());
     if (crypto_sign_verify_detached(signature.signature.data(), bytes(signed_bytes), signed_bytes.size(),
                                     key.key.data()) != 0) {
         return core::fail("the package signature is not valid for the update public key");
@@ -33,6 +30,12 @@ std::string_view digest_bytes(const MinisignDigest& digest) {
 }
 
 }  // namespace
+
+core::Status check_minisign_key_id(const MinisignSignature& signature, const MinisignPublicKey& key) {
+    if (signature.key_id == key.key_id) return core::ok();
+    return core::fail("the package was signed with another key (key ID " + minisign_key_id_text(signature.key_id) +
+                      ", expected " + minisign_key_id_text(key.key_id) + ")");
+}
 
 MinisignHasher::MinisignHasher() {
     // Picks the processor's fastest BLAKE2b; a failed start is reported by

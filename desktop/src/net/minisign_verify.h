@@ -26,6 +26,10 @@ private:
     crypto_generichash_state state_{};
 };
 
+// Fails unless `signature` names the key identifier of `key`: a signature
+// made with another key is refused before anything it covers is read.
+core::Status check_minisign_key_id(const MinisignSignature& signature, const MinisignPublicKey& key);
+
 // Checks that `signature` was made by `key` over `data` (its BLAKE2b-512
 // digest for a prehashed signature) and that the global signature covers
 // the signature and the trusted comment. Answers the trusted comment, or an

@@ -1,10 +1,9 @@
 #include "net/update_install.h"
 
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <utility>
 
+#include "net/mapped_file.h"
 #include "net/minisign_format.h"
 #include "net/minisign_verify.h"
 #include "net/update_http.h"
@@ -22,12 +21,12 @@ core::Failure write_failure() { return core::fail("the update package could not 
 // What the checks need of a downloaded package, the file aside.
 struct Received {
     std::string head;  // its first bytes
-    MinisignDigest digest{};
+    MinisignDigest digest{};  // for a prehashed signature
 };
 
 core::Result<Received> download_package(const UpdateRecord& record, const DownloadBounds& bounds,
-                                        const std::filesystem::path& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                                        const PackageFolder& folder, bool prehashed) {
+    std::ofstream out(folder.download_file(), std::ios::binary | std::ios::trunc);
     if (!out) return write_failure();
     Received received;
     MinisignHasher hasher;
@@ -40,8 +39,10 @@ core::Result<Received> download_package(const UpdateRecord& record, const Downlo
         .low_speed = LowSpeedLimit{bounds.min_bytes_per_second, bounds.stall_duration},
     };
     core::Result<long> status = update_http_get(request, [&](std::string_view piece) -> core::Status {
+        // The program ends: its folder goes, and the rest is not fetched.
+        if (folder.abandoned()) return core::fail(ERR_PROGRAM_ENDING);
         if (received.head.size() < HEAD_BYTES) received.head += piece.substr(0, HEAD_BYTES - received.head.size());
-        hasher.update(piece);
+        if (prehashed) hasher.update(piece);
         if (!out.write(piece.data(), static_cast<std::streamsize>(piece.size()))) return write_failure();
         return core::ok();
     });
@@ -51,36 +52,37 @@ core::Result<Received> download_package(const UpdateRecord& record, const Downlo
     }
     out.close();
     if (!out) return write_failure();
-    received.digest = hasher.finish();
+    if (prehashed) received.digest = hasher.finish();
     return received;
 }
 
-// A legacy signature covers the package itself: the written file, read back.
+// A legacy signature covers the package itself: the written file, mapped
+// rather than read into memory, so that its size costs no private memory.
 core::Result<std::string> verify_package(const Received& received, const std::filesystem::path& file,
                                          const MinisignSignature& signature, const MinisignPublicKey& key) {
     if (signature.prehashed) return verify_minisign_digest(received.digest, signature, key);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return core::fail("the update package could not be read back");
-    std::string package((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return core::fail("the update package could not be read back");
-    return verify_minisign(package, signature, key);
+    core::Result<MappedFile> package = MappedFile::open(file);
+    if (!package) return core::fail(package.error());
+    return verify_minisign(package->bytes(), signature, key);
 }
 
 }  // namespace
 
 core::Status download_and_install(const UpdateRecord& record, std::string_view public_key,
                                   const DownloadBounds& bounds, const InstallerStart& start) {
-    core::Result<PackageFolder> folder = PackageFolder::create();
-    if (!folder) return core::fail(folder.error());
-    const std::filesystem::path file = folder->download_file();
-    core::Result<Received> received = download_package(record, bounds, file);
-    if (!received) return core::fail(received.error());
-
+    // The key and the signature are read before anything is fetched: a
+    // malformed signature, or one made with another key, costs no download.
     core::Result<MinisignPublicKey> key = read_minisign_public_key(public_key);
     if (!key) return core::fail(key.error());
     core::Result<MinisignSignature> signature = read_minisign_signature(record.signature);
     if (!signature) return core::fail(signature.error());
-    core::Result<std::string> trusted_comment = verify_package(*received, file, *signature, *key);
+    if (core::Status same_key = check_minisign_key_id(*signature, *key); !same_key) return same_key;
+
+    core::Result<PackageFolder> folder = PackageFolder::create();
+    if (!folder) return core::fail(folder.error());
+    core::Result<Received> received = download_package(record, bounds, *folder, signature->prehashed);
+    if (!received) return core::fail(received.error());
+    core::Result<std::string> trusted_comment = verify_package(*received, folder->download_file(), *signature, *key);
     if (!trusted_comment) return core::fail(trusted_comment.error());
     if (core::Status version = check_signed_version(*trusted_comment, record.announced_version); !version) {
         return core::fail(version.error());

@@ -23,17 +23,20 @@ struct DownloadBounds {
 // What starts a written installer: start_installer, or a stand-in.
 using InstallerStart = std::function<core::Status(const InstallerCommand&)>;
 
-// GET of the record's download URL (https only) with its headers and
+// First the record's minisign signature and `public_key` (base64 of the
+// key file) are read and their key identifiers compared: nothing is fetched
+// for a malformed signature or one made with another key. Then the GET of
+// the record's download URL (https only) with its headers and
 // "Accept: application/octet-stream", the body written into a new private
-// folder as it arrives and digested for a prehashed signature on the way
-// ("Download request failed with status: 404 Not Found" for a status
-// outside 200-299). Then the checks: the record's minisign signature
-// against `public_key` (base64 of the key file; a legacy signature reads
-// the written file back), the signed version against the announced one,
-// and the package kind from its first bytes. Only then does the file take
-// its installer's name and `start` start it. Answers ok once the installer
-// has started (the folder stays for it); any failure removes the folder and
-// answers an English description.
+// folder of the program's package folders as it arrives and digested for a
+// prehashed signature on the way ("Download request failed with status:
+// 404 Not Found" for a status outside 200-299); the download stops when the
+// program ends. Then the checks: the signature against the package (a
+// legacy one against the written file, mapped read-only), the signed
+// version against the announced one, and the package kind from its first
+// bytes. Only then does the file take its installer's name and `start`
+// start it. Answers ok once the installer has started (the folder stays for
+// it); any failure removes the folder and answers an English description.
 core::Status download_and_install(const UpdateRecord& record, std::string_view public_key,
                                   const DownloadBounds& bounds = {}, const InstallerStart& start = start_installer);
 

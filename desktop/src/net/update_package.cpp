@@ -2,16 +2,7 @@
 
 #include <string>
 #include <system_error>
-#include <vector>
 
-#ifdef _WIN32
-#include <sodium.h>
-#else
-#include <cerrno>
-#include <cstdlib>
-#endif
-
-#include "core/utf8_path.h"
 #include "net/semver_rules.h"
 
 namespace vorn::net {
@@ -21,28 +12,7 @@ namespace {
 constexpr std::string_view EXE_MAGIC = "MZ";
 constexpr std::string_view COMPOUND_FILE_MAGIC = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr std::string_view PACKAGE_STEM = "vorn-agenda-update";
-constexpr std::string_view DIRECTORY_PREFIX = "vorn-agenda-update-";
 constexpr std::string_view DOWNLOAD_EXTENSION = ".download";
-
-core::Failure write_failure(const std::string& what) { return core::fail("the update package could not be written: " + what); }
-
-core::Result<std::filesystem::path> make_private_directory() {
-    std::error_code error;
-    const std::filesystem::path root = std::filesystem::temp_directory_path(error);
-    if (error) return write_failure(error.message());
-#ifdef _WIN32
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path dir = root / (std::string(DIRECTORY_PREFIX) + std::to_string(randombytes_random()));
-        if (std::filesystem::create_directory(dir, error)) return dir;
-        if (error) return write_failure(error.message());
-    }
-    return write_failure("no new temporary directory");
-#else
-    std::string pattern = core::path_to_utf8(root / (std::string(DIRECTORY_PREFIX) + "XXXXXX"));
-    if (::mkdtemp(pattern.data()) == nullptr) return write_failure(std::generic_category().message(errno));
-    return core::utf8_to_path(pattern);
-#endif
-}
 
 }  // namespace
 
@@ -76,20 +46,24 @@ core::Status check_signed_version(std::string_view trusted_comment, std::string_
     }
 }
 
-core::Result<PackageFolder> PackageFolder::create() {
-    core::Result<std::filesystem::path> dir = make_private_directory();
+core::Result<PackageFolder> PackageFolder::create(PackageFolders& folders) {
+    core::Result<std::filesystem::path> dir = folders.open();
     if (!dir) return core::fail(dir.error());
-    return PackageFolder(std::move(*dir));
+    return PackageFolder(folders, std::move(*dir));
 }
 
-PackageFolder::PackageFolder(PackageFolder&& other) noexcept : directory_(std::move(other.directory_)) {
+PackageFolder::PackageFolder(PackageFolder&& other) noexcept
+    : folders_(other.folders_), directory_(std::move(other.directory_)) {
     other.directory_.clear();
 }
 
 PackageFolder::~PackageFolder() {
-    if (directory_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
+    if (!directory_.empty()) folders_->close(directory_, false);
+}
+
+void PackageFolder::keep() {
+    if (!directory_.empty()) folders_->close(directory_, true);
+    directory_.clear();
 }
 
 std::filesystem::path PackageFolder::download_file() const {
@@ -97,10 +71,11 @@ std::filesystem::path PackageFolder::download_file() const {
 }
 
 core::Result<std::filesystem::path> PackageFolder::name_package(PackageKind kind) const {
+    if (abandoned()) return package_write_failure(ERR_PROGRAM_ENDING);
     const std::filesystem::path file = directory_ / (std::string(PACKAGE_STEM) + std::string(package_extension(kind)));
     std::error_code error;
     std::filesystem::rename(download_file(), file, error);
-    if (error) return write_failure(error.message());
+    if (error) return package_write_failure(error.message());
     return file;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/result.h"
+#include "net/package_folders.h"
 
 namespace vorn::net {
 
@@ -29,12 +30,12 @@ std::string_view package_extension(PackageKind kind);
 // accepted.
 core::Status check_signed_version(std::string_view trusted_comment, std::string_view announced_version);
 
-// A new directory, private to the user, in the system's temporary folder,
-// that the package is written into as it arrives. Unless kept, the
-// directory goes with everything in it when the folder object goes.
+// A new folder of `folders` that the package is written into as it
+// arrives. Unless kept, the directory goes with everything in it when the
+// folder object goes.
 class PackageFolder {
 public:
-    static core::Result<PackageFolder> create();
+    static core::Result<PackageFolder> create(PackageFolders& folders = PackageFolders::of_program());
     PackageFolder(PackageFolder&& other) noexcept;
     PackageFolder& operator=(PackageFolder&&) = delete;
     ~PackageFolder();
@@ -42,14 +43,18 @@ public:
     const std::filesystem::path& directory() const { return directory_; }
     // Where the download is written: a name of no installer kind.
     std::filesystem::path download_file() const;
+    // True once the program ends: the folder is removed, whatever it holds.
+    bool abandoned() const { return folders_->ended(); }
     // Gives the verified download the name with its kind's extension;
-    // answers the new path.
+    // answers the new path. Refused once the program ends.
     core::Result<std::filesystem::path> name_package(PackageKind kind) const;
     // Leaves the directory in place (an installer runs from it).
-    void keep() { directory_.clear(); }
+    void keep();
 
 private:
-    explicit PackageFolder(std::filesystem::path directory) : directory_(std::move(directory)) {}
+    PackageFolder(PackageFolders& folders, std::filesystem::path directory)
+        : folders_(&folders), directory_(std::move(directory)) {}
+    PackageFolders* folders_;
     std::filesystem::path directory_;
 };
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/package_folders.h"
 #include "shell/app_state.h"
 #include "shell/config_dir.h"
 #include "shell/link_registration.h"
@@ -40,6 +41,11 @@ core::Status setup_application(fw::App& app) {
     if (core::Result<std::vector<std::string>> links = app.launch_links()) {
         for (const std::string& link : *links) open_link(app, link);
     }
+
+    // What the update installation of a run that could not end (a killed
+    // one) left in the temporary folder goes; a folder that a running
+    // program holds stays.
+    net::remove_left_package_folders();
 
     // The automatic update check, 8 seconds from now, on a thread of its own.
     core::Status waiting = app.start_thread([handle] { delayed_update_check(*handle); });

@@ -4,6 +4,7 @@
 //
 //   const key = await makeKeyPair(dir, 'other');     // { publicFile, secretFile }
 //   const signature = await sign(key, file, 'version:1.2.0');
+//   const legacy = await sign(key, file, 'version:1.2.0', { legacy: true, signatureFile });
 import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -31,9 +32,12 @@ export function keyPairIn(dir) {
   return { publicFile: path.join(dir, 'update.pub'), secretFile: path.join(dir, 'update.key') };
 }
 
-// Signs `file` (prehashed) with the trusted comment; the base64 of the signature file.
-export async function sign(key, file, trustedComment) {
-  const signatureFile = `${file}.minisig`;
-  await minisign(['-S', '-s', key.secretFile, '-m', file, '-x', signatureFile, '-t', trustedComment]);
+// Signs `file` with the trusted comment, prehashed ("ED") or, with `legacy`,
+// over the file itself ("Ed"), into `signatureFile` (by default the file's
+// name and .minisig); the base64 of the signature file.
+export async function sign(key, file, trustedComment, { legacy = false, signatureFile = `${file}.minisig` } = {}) {
+  await minisign([
+    '-S', ...(legacy ? ['-l'] : []), '-s', key.secretFile, '-m', file, '-x', signatureFile, '-t', trustedComment,
+  ]);
   return (await readFile(signatureFile)).toString('base64');
 }

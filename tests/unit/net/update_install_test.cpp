@@ -155,23 +155,36 @@ TEST_F(UpdateInstallTest, ALegacySignatureIsCheckedOnTheWrittenFile) {
 
 TEST_F(UpdateInstallTest, RefusedPackagesLeaveNothingAndStartNothing) {
     const std::string zip = std::string("PK\x03\x04", 4) + std::string(500, 'z');
+    UpdateRecord unreadable = publish("/unreadable.exe", exe, release, "version:1.2.0");
+    unreadable.signature = test::base64("untrusted comment: one line only\n");
     struct Case {
         const char* name;
         UpdateRecord record;
         const char* failure;  // the description begins with it
+        std::size_t downloads;
+        std::string public_key;
     };
     const Case cases[] = {
-        {"another key", publish("/other.exe", exe, other, "version:1.2.0"), "the package was signed with another key"},
+        // What the signature and the key tell fails before the download.
+        {"another key", publish("/other.exe", exe, other, "version:1.2.0"), "the package was signed with another key",
+         0, release.public_key()},
+        {"a malformed signature", unreadable, "the signature file must have four lines", 0, release.public_key()},
+        {"a malformed public key", publish("/key.exe", exe, release, "version:1.2.0"),
+         "the update public key is not a minisign public key", 0, test::base64("untrusted comment: x\nRWQ=\n")},
         {"signed for another version", publish("/v.exe", exe, release, "version:1.2.0", "1.2.1"),
-         "The update was signed for version 1.2.0 but the update endpoint announced version 1.2.1."},
-        {"a zip archive", publish("/a.zip", zip, release, "version:1.2.0"), "invalid updater binary format"},
+         "The update was signed for version 1.2.0 but the update endpoint announced version 1.2.1.", 1,
+         release.public_key()},
+        {"a zip archive", publish("/a.zip", zip, release, "version:1.2.0"), "invalid updater binary format", 1,
+         release.public_key()},
     };
     Start start;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const core::Status refused = download_and_install(c.record, release.public_key(), {}, stand_in(start));
+        const std::size_t before = server.requests().size();
+        const core::Status refused = download_and_install(c.record, c.public_key, {}, stand_in(start));
         ASSERT_FALSE(refused.ok());
         EXPECT_EQ(refused.error().rfind(c.failure, 0), 0u) << refused.error();
+        EXPECT_EQ(server.requests().size() - before, c.downloads);
     }
     EXPECT_TRUE(start.commands.empty());
     EXPECT_TRUE(fs::is_empty(temp.path()));

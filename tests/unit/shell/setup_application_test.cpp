@@ -41,6 +41,7 @@ protected:
     test::EnvVar config_var{"XDG_CONFIG_HOME", (home / "config").string()};
     test::EnvVar data_var{"XDG_DATA_HOME", (home / "data").string()};
     test::EnvVar seed_var{"VORN_APP_URL", std::nullopt};
+    test::EnvVar tmpdir{"TMPDIR", (home / "tmp").string()};
     test::FakeApp app;
 
     fs::path config_dir() const { return home / "config" / "app.vorn.agenda"; }
@@ -146,6 +147,15 @@ TEST_F(SetupTest, RegistersTheLinkScheme) {
     auto list = test::read_bytes(home / "config" / "mimeapps.list");
     ASSERT_TRUE(list);
     EXPECT_NE(list->find("x-scheme-handler/vorn-agenda=app.vorn.agenda.desktop\n"), std::string::npos);
+}
+
+TEST_F(SetupTest, RemovesThePackageFolderThatAKilledRunLeft) {
+    const fs::path left = home / "tmp" / "vorn-agenda-update-K1lled";
+    test::write_bytes(left / "vorn-agenda-update.download", "MZ");
+    test::write_bytes(home / "tmp" / "vorn-agenda-other" / "kept", "not the program's");
+    ASSERT_TRUE(setup_application(app));
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(home / "tmp" / "vorn-agenda-other" / "kept"));
 }
 
 TEST_F(SetupTest, StartsOneThreadForTheDelayedUpdateCheck) {
