@@ -50,6 +50,7 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    // The page's dialogs, in the program's own box.
     void javaScriptAlert(const QUrl& origin, const QString& message) override { dialogs_->alert(origin, message); }
     bool javaScriptConfirm(const QUrl& origin, const QString& message) override {
         return dialogs_->confirm(origin, message);
