@@ -255,6 +255,7 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     closed_ = true;
+    page_->window_closing();
     app_.window_closed(label_);
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "framework/menu.h"
+#include "framework/qt/page_dialogs.h"
 #include "framework/qt/user_actions.h"
 #include "framework/window.h"
 #include "framework/window_fit.h"
@@ -43,9 +44,20 @@ class WebPage final : public QWebEnginePage {
 public:
     WebPage(QWebEngineProfile* profile, QObject* parent, WindowHooks hooks);
 
+    // The page's window closes: its dialogs end (page_dialogs.h).
+    void window_closing() { dialogs_->window_closing(); }
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    // The page's dialogs, in the program's own box.
+    void javaScriptAlert(const QUrl& origin, const QString& message) override { dialogs_->alert(origin, message); }
+    bool javaScriptConfirm(const QUrl& origin, const QString& message) override {
+        return dialogs_->confirm(origin, message);
+    }
+    bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& value, QString* result) override {
+        return dialogs_->prompt(origin, message, value, result);
+    }
 
 private:
     // The answer to a top-frame navigation (navigation_gate.h).
@@ -59,6 +71,7 @@ private:
     UserActions user_actions_;
     QUrl asked_;    // the last top-frame target the hook allowed
     QUrl allowed_;  // the address of the last top-frame document the hook allowed
+    PageDialogs* dialogs_ = new PageDialogs(this);
 };
 
 class WindowWidget final : public QWidget {

@@ -1,0 +1,202 @@
+// A platform page's dialogs through the real binary: alert(), confirm(),
+// prompt() and the leave-page question answered from the keyboard of the
+// test display in a French box attached to the page's window; a loop of
+// dialogs offered the stop; a close request on the window of a dialog, or of
+// a loop of them, closing it while the program goes on.
+//
+// While a dialog waits, the web engine runs nothing (framework/qt/README.md):
+// no DevTools answer comes until it ends, so the dialogs are found and
+// answered through the display (lib/x11.mjs).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { sleep, waitFor } from './lib/harness.mjs';
+import { click, openMain, platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
+import { withLocalScreen } from './lib/with_app.mjs';
+
+const KEY = { Return: 0xff0d, Escape: 0xff1b, Tab: 0xff09, space: 0x20, Control_L: 0xffe3, comma: 0x2c };
+const keysOf = (word) => [...word].map((letter) => letter.charCodeAt(0)); // lower-case Latin letters
+const MAIN_TITLE = 'Dialogues \u2014 VORN Agenda';
+const LEAVE_TITLE = 'Quitter cette page ?';
+
+let server;
+let platform;
+
+before(async () => {
+  server = await startPlatform();
+  platform = server.platform;
+  platform.setPage(
+    '/agenda/',
+    '<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>Dialogues</title></head>' +
+      '<body><button id="here" style="width:200px;height:60px">Ici</button></body></html>'
+  );
+});
+
+after(async () => {
+  await server?.close();
+});
+
+function withApp(t, body) {
+  return withLocalScreen(t, { settings: platformSettings(platform), trustCa: server.ca.certFile }, body);
+}
+
+const dialogTitle = () => `Message de ${platform.origin}`;
+
+// The shown dialog box with this title other than `seen` (ids), once it
+// has the keyboard focus, which the box takes when it opens.
+async function waitForDialog(app, title, seen = []) {
+  const x = await app.x11();
+  const box = await waitFor(
+    async () => (await app.windowsOf()).find((w) => w.viewable && w.title === title && !seen.includes(w.id)),
+    { what: `the dialog "${title}"` }
+  );
+  await waitFor(async () => (await x.inputFocus()) === box.id, { what: `the focus in the dialog "${title}"` });
+  return box;
+}
+
+// `promise`, or a failure when it has not settled within the time a
+// waitFor gives: an engine still held by a dialog answers nothing.
+function answered(promise, what, timeout = 20000) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`no answer within ${timeout} ms: ${what}`)), timeout);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// The page's value of `expression`, asked once its dialogs should have ended.
+const read = (page, expression) => answered(page.evaluate(expression), expression);
+
+async function shownDialogs(app, title) {
+  return (await app.windowsOf()).filter((w) => w.viewable && w.title === title);
+}
+
+// Runs `expression` in the page without waiting for its end: the engine
+// answers nothing while the dialog it opens waits.
+function start(page, expression) {
+  page.send('Runtime.evaluate', { expression }).catch(() => {});
+}
+
+// Starts `for (;;) alert(…)` in "main" and answers its first dialog: the next
+// one comes right after it. Answers the ids of both boxes.
+async function startLoop(app, main) {
+  start(main, `for (let i = 0; ; i += 1) alert('Encore ' + i);`);
+  const x = await app.x11();
+  const first = await waitForDialog(app, dialogTitle());
+  await x.typeKeys([KEY.Return]);
+  const second = await waitForDialog(app, dialogTitle(), [first.id]);
+  return [first.id, second.id];
+}
+
+test('a page\u2019s dialogs answer what the user chose, in a French box of their own window', async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local, platform);
+    const x = await app.x11();
+    const mainWindow = (await app.windowsOf()).find((w) => w.viewable && w.title === MAIN_TITLE);
+
+    // alert(): the box belongs to "main" and the script goes on once it is answered.
+    start(main, `window.__answers = [alert('Audience déplacée'), 'after alert'];`);
+    const box = await waitForDialog(app, dialogTitle());
+    const transientFor = await x.property(box.id, 'WM_TRANSIENT_FOR');
+    assert.equal(transientFor.value.readUInt32LE(0), mainWindow.id);
+    // A local command sent while it waits gets its answer once it ends.
+    const state = local.invoke('desktop_state');
+    await x.typeKeys([KEY.Return]);
+    assert.equal((await answered(state, 'desktop_state')).value.platform_open, true);
+    assert.deepEqual(await read(main, 'window.__answers'), [null, 'after alert']);
+
+    const cases = [
+      ['confirm, OK', `confirm('Supprimer l\u2019audience ?')`, [KEY.Return], true],
+      ['confirm, cancelled', `confirm('Supprimer l\u2019audience ?')`, [KEY.Escape], false],
+      ['prompt, its proposal', `prompt('Nom ?', 'Martin')`, [KEY.Return], 'Martin'],
+      ['prompt, typed', `prompt('Nom ?', 'Martin')`, [...keysOf('lea'), KEY.Return], 'lea'],
+      ['prompt, cancelled', `prompt('Nom ?', 'Martin')`, [KEY.Escape], null],
+    ];
+    for (const [what, call, keys, answer] of cases) {
+      await main.evaluate('window.__answer = undefined');
+      start(main, `window.__answer = ${call};`);
+      await waitForDialog(app, dialogTitle());
+      for (const key of keys) await x.typeKeys([key]);
+      await waitFor(() => read(main, 'window.__answer !== undefined'), { what });
+      assert.equal(await read(main, 'window.__answer'), answer, what);
+    }
+
+    // The leave-page question, in French: staying keeps the page, leaving leaves.
+    const home = await main.evaluate('location.href');
+    await main.evaluate(`addEventListener('beforeunload', (event) => {
+      event.preventDefault();
+      event.returnValue = '';
+    }); true`);
+    await click(main, 'here'); // the engine asks only a page the user has used
+    start(main, `location.href = ${JSON.stringify(platform.url('/agenda/notes/'))}`);
+    await waitForDialog(app, LEAVE_TITLE);
+    await x.typeKeys([KEY.Escape]);
+    await waitFor(async () => (await shownDialogs(app, LEAVE_TITLE)).length === 0, { what: 'the question answered' });
+    await sleep(500);
+    assert.equal(await read(main, 'location.href'), home);
+    start(main, `location.href = ${JSON.stringify(platform.url('/agenda/notes/'))}`);
+    await waitForDialog(app, LEAVE_TITLE);
+    await x.typeKeys([KEY.Return]);
+    await waitForDocument(main, platform.url('/agenda/notes/'));
+  });
+});
+
+test('a loop of dialogs is offered the stop; once chosen the page gets its answers at once', async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local, platform);
+    const x = await app.x11();
+    const seen = await startLoop(app, main);
+    // While the loop's dialog waits, Qt's side of the program goes on: the
+    // menu's key for the server settings brings the local window back.
+    const mainWindow = (await app.windowsOf()).find((w) => w.viewable && w.title === MAIN_TITLE);
+    await x.setInputFocus(mainWindow.id);
+    await x.typeKeys([KEY.Control_L, KEY.comma]);
+    const localWindow = await waitFor(
+      async () => (await app.windowsOf()).find((w) => w.viewable && w.title === 'VORN Agenda'),
+      { what: 'the local window' }
+    );
+    await waitFor(async () => (await x.inputFocus()) === localWindow.id, { what: 'the focus in the local window' });
+    // The second dialog, right after the first, offers the stop: from OK,
+    // the next in the box; chosen, then the dialog answered.
+    const [box] = await shownDialogs(app, dialogTitle());
+    await x.setInputFocus(box.id);
+    for (const key of [KEY.Tab, KEY.space, KEY.Return]) await x.typeKeys([key]);
+
+    // The loop goes on without a box, and so does the program.
+    const state = await answered(local.invoke('desktop_state'), 'desktop_state after the stop');
+    assert.equal(state.value.platform_open, true);
+    await sleep(1000);
+    assert.deepEqual(await shownDialogs(app, dialogTitle()), []);
+    assert.ok(!(await app.windowsOf()).some((w) => seen.includes(w.id) && w.viewable));
+
+    // The window still closes, the stopped loop running in its page.
+    await app.closeWindow(MAIN_TITLE);
+    await waitFor(async () => !(await app.shownTitles()).includes(MAIN_TITLE), { what: '"main" closed' });
+    assert.equal((await answered(local.invoke('desktop_state'), 'desktop_state')).value.platform_open, false);
+  });
+});
+
+test('closing the window of a dialog loop closes it, and the program goes on', async (t) => {
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local, platform);
+    const size = await main.evaluate('[window.innerWidth, window.innerHeight]');
+    await local.evaluate('window.__refreshed = 0; window.refreshDesktopState = () => { window.__refreshed += 1; }');
+    await startLoop(app, main);
+
+    await app.closeWindow(MAIN_TITLE);
+    await waitFor(async () => (await app.shownTitles()).join('|') === 'VORN Agenda', {
+      what: '"main" and its dialog closed, the local window shown',
+    });
+    await waitFor(() => read(local, 'window.__refreshed === 1'), { what: 'refreshDesktopState()' });
+    const { width, height } = (await app.readSettings()).window;
+    assert.deepEqual([width, height], size);
+    assert.equal((await answered(local.invoke('desktop_state'), 'desktop_state')).value.platform_open, false);
+    assert.equal(app.exit, null);
+
+    // "main" opens again, and its dialogs are shown again.
+    const again = await openMain(app, local, platform);
+    start(again, `window.__answer = confirm('De nouveau ?');`);
+    await waitForDialog(app, dialogTitle());
+    await (await app.x11()).typeKeys([KEY.Return]);
+    await waitFor(() => read(again, 'window.__answer === true'), { what: 'the new window\u2019s confirm()' });
+  });
+});
