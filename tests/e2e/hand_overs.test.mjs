@@ -1,15 +1,18 @@
-// What a platform page's navigations hand over outside the program, through
-// the real binary: the system opener (a recording xdg-open on PATH) and the
-// local window brought forward by the settings route. A page's script alone
-// starts neither, however often it navigates; a user's action (a click)
-// lets one hand-over through, and only one.
+// What a platform page hands over outside the program, through the real
+// binary: the system opener (a recording xdg-open on PATH) and the local
+// window brought forward by the settings route. A page's script alone starts
+// neither, however often it navigates or asks for windows; a user's action
+// (a click, a key, held down or not) lets one hand-over through, and only
+// one, whatever paths the page uses, also from the page that a clicked link
+// leads to. What the program opens itself carries no action.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { sleep, waitFor } from './lib/harness.mjs';
-import { click, waitForDocument, waitForVisibility } from './lib/pages.mjs';
+import { click, clickFrame, clickUntil, waitForDocument, waitForVisibility } from './lib/pages.mjs';
 import { SETTINGS_ROUTE } from './lib/platform_server.mjs';
 import { openMain, platformSettings, startPlatform } from './lib/platform_session.mjs';
 import { withLocalScreen } from './lib/with_app.mjs';
+import { KEYSYM } from './lib/x11.mjs';
 
 let server;
 let platform;
@@ -182,5 +185,219 @@ test('a clicked mailto: link and a click handler that assigns tel: reach the ope
       ['mailto:strict@example.org'],
     ]);
     assert.equal(await main.evaluate('location.href'), strict);
+  });
+});
+
+// Gives "main" the keyboard focus of the display, its page's field first.
+async function focusPage(app, main, field) {
+  const title = await main.evaluate('document.title');
+  const window = await waitFor(
+    async () => (await app.windowsOf()).find((w) => w.viewable && w.title.startsWith(title)),
+    { what: `the window of ${title}` }
+  );
+  const x = await app.x11();
+  await x.setInputFocus(window.id);
+  await waitFor(() => main.evaluate('document.hasFocus()'), { what: 'the focus in "main"' });
+  await main.evaluate(`document.getElementById(${JSON.stringify(field)}).focus(); true`);
+  return x;
+}
+
+test('a key held down is one action, whichever path its handler hands over by', async (t) => {
+  // The display server repeats a held key (Xvfb: a release and a press for
+  // each repeat, which reach the page as fresh presses when they arrive
+  // apart); the engine's input sends its repeats marked as such.
+  const cases = [
+    { what: 'window.open of another site, a key held', handler: "window.open('https://elsewhere.example/touche?n=' + n)", how: 'held' },
+    { what: 'location set to mailto:, a key held', handler: "location.href = 'mailto:touche' + n + '@example.org'", how: 'held' },
+    { what: 'window.open of another site, a press and 20 repeats', handler: "window.open('https://elsewhere.example/repete?n=' + n)", how: 'repeats' },
+  ];
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local, platform);
+    let before = 0;
+    for (const [index, row] of cases.entries()) {
+      const address = page(
+        `/agenda/touche-${index}/`,
+        `<input id="field"><script>
+  window.__keydowns = 0;
+  addEventListener('keydown', () => { const n = ++window.__keydowns; ${row.handler}; });
+</script>`
+      );
+      await goTo(main, address);
+      if (row.how === 'held') {
+        const x = await focusPage(app, main, 'field');
+        await x.holdKey(KEYSYM.a, 3000);
+      } else {
+        await main.evaluate(`document.getElementById('field').focus(); true`);
+        const key = { key: 'a', code: 'KeyA', windowsVirtualKeyCode: 65 };
+        await main.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+        for (let i = 0; i < 20; i += 1) await main.send('Input.dispatchKeyEvent', { type: 'keyDown', autoRepeat: true, ...key });
+        await main.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+      }
+      await sleep(1500);
+      const keydowns = await main.evaluate('window.__keydowns');
+      assert.ok(keydowns > 20, `${row.what}: ${keydowns} keydowns`);
+      const calls = (await app.openerCalls()).slice(before);
+      assert.equal(calls.length, 1, `${row.what}: ${JSON.stringify(calls)}`);
+      before += calls.length;
+      assert.equal(await main.evaluate('location.href'), address);
+    }
+  });
+});
+
+test('one click hands over once, whatever mix of paths its handler uses', async (t) => {
+  const outside = "window.open('https://elsewhere.example/fenetre')";
+  const cases = [
+    { what: 'window.open of another site, then mailto:', handler: `${outside}; location.href = 'mailto:mixte@example.org';` },
+    { what: 'mailto:, then window.open of another site', handler: `location.href = 'mailto:mixte@example.org'; ${outside};` },
+    { what: 'window.open of another site, then the settings route', handler: `${outside}; location.href = ${JSON.stringify(SETTINGS_ROUTE)};` },
+    { what: 'the settings route, then window.open of another site', handler: `location.href = ${JSON.stringify(SETTINGS_ROUTE)}; ${outside};` },
+  ];
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local, platform);
+    await waitForVisibility(local, 'hidden');
+    await recordServerSettings(local);
+    let before = 0;
+    let raisedBefore = 0;
+    for (const [index, row] of cases.entries()) {
+      const address = page(
+        `/agenda/mixte-${index}/`,
+        `<button id="both" style="width:200px;height:60px">Les deux</button><script>
+  document.getElementById('both').addEventListener('click', () => { ${row.handler} });
+</script>`
+      );
+      await goTo(main, address);
+      await click(main, 'both');
+      await waitFor(
+        async () => (await app.openerCalls()).length + (await local.evaluate('window.__serverSettingsCalls')) > before + raisedBefore,
+        { what: `a hand-over of ${row.what}` }
+      );
+      await sleep(1500);
+      const calls = (await app.openerCalls()).slice(before);
+      const raised = (await local.evaluate('window.__serverSettingsCalls')) - raisedBefore;
+      assert.equal(calls.length + raised, 1, `${row.what}: ${JSON.stringify(calls)}, raised ${raised} times`);
+      before += calls.length;
+      raisedBefore += raised;
+      assert.equal(await main.evaluate('location.href'), address);
+    }
+  });
+});
+
+// The body of an exit page of the server: an app page whose own script
+// leaves for `destination` in the way `how` says, with a button that does
+// nothing ("stay") and `extra`.
+function exitBody(how, destination, extra = '') {
+  const leave = {
+    replace: `<script>location.replace(${JSON.stringify(destination)});</script>`,
+    refresh: `<meta http-equiv="refresh" content="0;url=${destination}">`,
+    href: `<script>location.href = ${JSON.stringify(destination)};</script>`,
+  }[how];
+  return `<p>Vous quittez l’agenda.</p><button id="stay" style="width:200px;height:60px">Rester</button>${extra}${leave}`;
+}
+
+test('a clicked link to an exit page of the server lets that page hand over, once', async (t) => {
+  const cases = [
+    { how: 'replace', destination: 'https://elsewhere.example/depart?via=replace' },
+    { how: 'refresh', destination: 'https://elsewhere.example/depart?via=refresh' },
+    { how: 'href', destination: 'mailto:sortie@example.org' },
+  ];
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local, platform);
+    let before = 0;
+    for (const row of cases) {
+      const exitPath = `/agenda/sortie-${row.how}/`;
+      const exit = page(exitPath, exitBody(row.how, row.destination));
+      const start = page(
+        `/agenda/depart-${row.how}/`,
+        `<a id="leave" href="${exit}" style="display:block;width:200px;height:60px">Partir</a>`
+      );
+      // Reached by the page's script alone, the exit page opens nothing.
+      await goTo(main, start);
+      await goTo(main, exit);
+      await sleep(1500);
+      assert.deepEqual((await app.openerCalls()).slice(before), [], row.how);
+
+      // Reached by a click, it opens its destination once.
+      await goTo(main, start);
+      const served = platform.served(exitPath).length;
+      await clickUntil(main, '#leave', () => platform.served(exitPath).length > served);
+      await waitFor(async () => (await app.openerCalls()).length > before, { what: `the ${row.how} exit` });
+      await waitForDocument(main, exit);
+      await sleep(1500);
+      assert.deepEqual((await app.openerCalls()).slice(before), [[row.destination]], row.how);
+      before += 1;
+    }
+  });
+});
+
+test('a click on a same-origin frame\'s link to mailto: in the top frame counts as the page\'s action', async (t) => {
+  page(
+    '/agenda/cadre-haut/',
+    `<a id="link" target="_top" href="mailto:cadre@example.org" style="display:block;width:100vw;height:100vh">Écrire</a>
+<script>document.getElementById('link').addEventListener('click', () => { parent.__frameClicks += 1; });</script>`
+  );
+  const framed = page(
+    '/agenda/cadre-page/',
+    `<iframe id="frame" src="/agenda/cadre-haut/" style="border:0;width:400px;height:200px"></iframe>
+<script>window.__frameClicks = 0;</script>`
+  );
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local, platform);
+    await goTo(main, framed);
+    await waitFor(() => main.evaluate(`document.getElementById('frame').contentDocument?.readyState === 'complete'`), {
+      what: 'the frame',
+    });
+    await clickFrame(main, '#frame', 'window.__frameClicks > 0');
+    await waitFor(async () => (await app.openerCalls()).length > 0, { what: 'the frame\'s mailto: address' });
+    await sleep(1500);
+    assert.deepEqual(await app.openerCalls(), [['mailto:cadre@example.org']]);
+    assert.equal(await main.evaluate('location.href'), framed);
+  });
+});
+
+test('what the program opens itself carries no action: its first page, menu pages, a program link', async (t) => {
+  // A server of its own, whose first page, menu pages and a program link's
+  // page leave the program; before the program opens the last ones, the
+  // user clicks in "main". The first page still hands over on its own
+  // user's click, by a navigation that the engine reports as a redirect, as
+  // it reports the exit pages' own.
+  const own = await startPlatform();
+  t.after(() => own.close());
+  const exits = own.platform;
+  const elsewhere = (via) => `https://elsewhere.example/depart?via=${via}`;
+  const exit = (path, how, via, extra = '') =>
+    exits.setPage(path, `<!doctype html><meta charset="utf-8"><title>${path}</title>${exitBody(how, elsewhere(via), extra)}`);
+  exit('/agenda/', 'replace', 'premiere',
+    `<button id="write" style="width:200px;height:60px" onclick="location.replace('mailto:premiere@example.org')">Écrire</button>`);
+  exit('/agenda/notes/', 'replace', 'menu');
+  exits.setRedirect('/agenda/tableau/', elsewhere('redirection'));
+  exit('/agenda/sortie-lien/', 'refresh', 'lien');
+  const first = [['mailto:premiere@example.org']];
+  await withLocalScreen(t, { settings: platformSettings(exits), trustCa: own.ca.certFile }, async (app, local) => {
+    const main = await openMain(app, local, exits);
+    await sleep(1500);
+    assert.deepEqual(await app.openerCalls(), []);
+    await click(main, 'write');
+    await waitFor(async () => (await app.openerCalls()).length > 0, { what: 'the first page\'s mailto: address' });
+    await sleep(500);
+    assert.deepEqual(await app.openerCalls(), first);
+
+    // Menu pages (as the menu opens them), one the server redirects outside.
+    await click(main, 'stay');
+    assert.deepEqual(await local.invoke('open_platform', { target: 'notes' }), { ok: true, value: null });
+    await waitForDocument(main, exits.url('/agenda/notes/'));
+    await sleep(1500);
+    assert.deepEqual(await app.openerCalls(), first);
+    await click(main, 'stay');
+    assert.deepEqual(await local.invoke('open_platform', { target: 'board' }), { ok: true, value: null });
+    await waitFor(() => exits.served('/agenda/tableau/').length > 0, { what: 'the redirected menu page' });
+    await sleep(1500);
+    assert.deepEqual(await app.openerCalls(), first);
+
+    await click(main, 'stay');
+    const second = await app.launchAgain(['vorn-agenda://open?path=%2Fagenda%2Fsortie-lien%2F']);
+    assert.equal(second.code, 0, second.stderr);
+    await waitForDocument(main, exits.url('/agenda/sortie-lien/'));
+    await sleep(1500);
+    assert.deepEqual(await app.openerCalls(), first);
   });
 });

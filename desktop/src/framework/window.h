@@ -40,10 +40,15 @@ struct DownloadEnd {
 };
 
 // Runs `hand_over` (an address given to the system, another window brought
-// forward) for a page's navigation only when the page's user has acted since
-// the window's last hand-over: at most one hand-over per user action (a
-// press of a mouse button, a touch or a key in the page), none without one.
-// Otherwise drops it. It may run after the navigation hook has answered.
+// forward) only when the page's user has acted since the window's last
+// hand-over: at most one hand-over per user action (a press of a mouse
+// button, a touch or a key in the page or a frame of it; a key held down is
+// one), none without one. One count per window, whatever path hands over (a
+// navigation, a request for a new window). A navigation that the page starts
+// on a current action carries it into the document it loads, for the rest
+// of the action's lifespan; the program's own navigations carry none and
+// hand nothing over. Otherwise drops it. It may run after the hook has
+// answered.
 using OncePerUserAction = std::function<void(std::function<void()> hand_over)>;
 
 // Per-window hooks, installed when the window is built. Absent hooks keep the
@@ -61,7 +66,9 @@ struct WindowHooks {
     // over outside the page goes through `once_per_user_action`.
     std::function<bool(const core::Url& target, const OncePerUserAction& once_per_user_action)> navigation;
     // A page asks for a new window; the layer refuses it after the hook runs.
-    std::function<void(const core::Url& target)> new_window;
+    // What the request hands over outside the page goes through
+    // `once_per_user_action`, the same count as the navigations'.
+    std::function<void(const core::Url& target, const OncePerUserAction& once_per_user_action)> new_window;
     std::function<void(Window& window, DownloadStart& download)> download_started;
     std::function<void(Window& window, const DownloadEnd& download)> download_finished;
     std::function<void(Window& window, const std::string& title)> title_changed;

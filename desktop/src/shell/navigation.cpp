@@ -62,13 +62,14 @@ bool handle_platform_navigation(fw::App& app, const core::Origin& server_origin,
     return false;
 }
 
-void handle_new_window(fw::App& app, const core::Origin& server_origin, const core::Url& target) {
+void handle_new_window(fw::App& app, const core::Origin& server_origin, const core::Url& target,
+                       const fw::OncePerUserAction& once_per_user_action) {
     if (on_server(server_origin, target) && is_app_path(target.path())) {
         fw::App* handle = &app;
         app.spawn([handle, target, server_origin] { open_popup_window(*handle, target, server_origin); });
         return;
     }
-    open_external(app, target);
+    hand_to_opener(app, target, once_per_user_action);
 }
 
 bool opens_outside(const core::Url& address) {

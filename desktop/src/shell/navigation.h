@@ -34,9 +34,11 @@ bool handle_platform_navigation(fw::App& app, const core::Origin& server_origin,
                                 const fw::OncePerUserAction& once_per_user_action);
 
 // New-window hook of a platform window: an app page of the window's server
-// opens a popup window (as a task), anything else goes to the system opener.
-// The web view's own window is always refused by the framework.
-void handle_new_window(fw::App& app, const core::Origin& server_origin, const core::Url& target);
+// opens a popup window (as a task), anything else goes to the system opener
+// through `once_per_user_action`, the count that the window's navigations
+// use too. The web view's own window is always refused by the framework.
+void handle_new_window(fw::App& app, const core::Origin& server_origin, const core::Url& target,
+                       const fw::OncePerUserAction& once_per_user_action);
 
 // Whether open_external does something with the address.
 bool opens_outside(const core::Url& address);

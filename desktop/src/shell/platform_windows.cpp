@@ -146,8 +146,9 @@ fw::WindowSpec build_platform_window(fw::App& app, std::string label, const core
                                                           const fw::OncePerUserAction& once_per_user_action) {
         return handle_platform_navigation(*handle, server_origin, target, once_per_user_action);
     };
-    window_spec.hooks.new_window = [handle, server_origin](const core::Url& target) {
-        handle_new_window(*handle, server_origin, target);
+    window_spec.hooks.new_window = [handle, server_origin](const core::Url& target,
+                                                          const fw::OncePerUserAction& once_per_user_action) {
+        handle_new_window(*handle, server_origin, target, once_per_user_action);
     };
     window_spec.hooks.title_changed = [handle](fw::Window& window, const std::string& title) {
         handle_title_changed(*handle, window, title);

@@ -40,16 +40,18 @@ export async function expectReturns(page, address, how, home) {
 }
 
 // Presses the left mouse button at (x, y) of the page until `clicked` (an
-// expression of the page) is true. A freshly shown page may drop input that
-// arrives before its first frames are drawn, so the press is sent again.
+// expression of the page, or a function that answers it) is true. A freshly
+// shown page may drop input that arrives before its first frames are drawn,
+// so the press is sent again.
 async function pressUntil(page, [x, y], clicked, what) {
+  const isClicked = typeof clicked === 'function' ? clicked : () => page.evaluate(clicked);
   for (let attempt = 0; attempt < 10; attempt += 1) {
     for (const type of ['mousePressed', 'mouseReleased']) {
       await page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
     }
     const deadline = Date.now() + 500;
     while (Date.now() < deadline) {
-      if (await page.evaluate(clicked)) return;
+      if (await isClicked()) return;
       await sleep(50);
     }
   }
@@ -80,11 +82,18 @@ export function click(page, id) {
   return clickElement(page, `[id=${JSON.stringify(id)}]`);
 }
 
+// Clicks in the middle of the element `selector` until `clicked` is true:
+// an expression of the page (a frame: what it reports to its parent), or a
+// function (a link that leaves the page: what its server has served).
+export async function clickUntil(page, selector, clicked) {
+  const point = await page.evaluate(centreOf(`document.querySelector(${JSON.stringify(selector)})`));
+  await pressUntil(page, point, clicked, `the element ${selector}`);
+}
+
 // Clicks in the middle of the frame element `frameSelector` until the page
 // sees `clicked` true (what the frame reports to its parent).
-export async function clickFrame(page, frameSelector, clicked) {
-  const point = await page.evaluate(centreOf(`document.querySelector(${JSON.stringify(frameSelector)})`));
-  await pressUntil(page, point, clicked, `the frame ${frameSelector}`);
+export function clickFrame(page, frameSelector, clicked) {
+  return clickUntil(page, frameSelector, clicked);
 }
 
 // Types `text` into the element that has the focus, as an input method

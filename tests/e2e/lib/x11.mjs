@@ -27,7 +27,7 @@ const KEY_PRESS = 2;
 const KEY_RELEASE = 3;
 const CW_EVENT_MASK = 0x800;
 // Keysyms of the keys the tests type.
-export const KEYSYM = { Control_L: 0xffe3, equal: 0x3d, minus: 0x2d, comma: 0x2c, 0: 0x30, r: 0x72 };
+export const KEYSYM = { Control_L: 0xffe3, equal: 0x3d, minus: 0x2d, comma: 0x2c, 0: 0x30, a: 0x61, r: 0x72 };
 const ANY_PROPERTY_TYPE = 0;
 const CLIENT_MESSAGE = 33;
 const MAP_STATE_VIEWABLE = 2;
@@ -348,22 +348,32 @@ export class X11Connection {
     throw new Error(`no key gives the keysym 0x${keysym.toString(16)}`);
   }
 
+  // Presses (`down` true) or releases a key through XTEST, as the keyboard
+  // does; the X server repeats a key held down as its keyboard settings say.
+  async #fakeKey(keysym, down) {
+    const xtest = await this.#extensionOpcode('XTEST');
+    const body = Buffer.alloc(32);
+    body[0] = down ? KEY_PRESS : KEY_RELEASE;
+    body[1] = await this.#keycode(keysym);
+    body.writeUInt32LE(0, 4); // CurrentTime
+    body.writeUInt32LE(this.root, 8);
+    await this.#request(xtest, XTEST_FAKE_INPUT, body, false);
+  }
+
   // Types a key combination through XTEST, as the keyboard would: the keys
   // pressed in order, then released in reverse order.
   async typeKeys(keysyms) {
-    const xtest = await this.#extensionOpcode('XTEST');
-    const codes = [];
-    for (const keysym of keysyms) codes.push(await this.#keycode(keysym));
-    const fake = (type, code) => {
-      const body = Buffer.alloc(32);
-      body[0] = type;
-      body[1] = code;
-      body.writeUInt32LE(0, 4); // CurrentTime
-      body.writeUInt32LE(this.root, 8);
-      return this.#request(xtest, XTEST_FAKE_INPUT, body, false);
-    };
-    for (const code of codes) await fake(KEY_PRESS, code);
-    for (const code of [...codes].reverse()) await fake(KEY_RELEASE, code);
+    for (const keysym of keysyms) await this.#fakeKey(keysym, true);
+    for (const keysym of [...keysyms].reverse()) await this.#fakeKey(keysym, false);
+    await this.sync();
+  }
+
+  // Holds a key down for `ms` milliseconds, then releases it.
+  async holdKey(keysym, ms) {
+    await this.#fakeKey(keysym, true);
+    await this.sync();
+    await new Promise((resolve) => setTimeout(resolve, ms));
+    await this.#fakeKey(keysym, false);
     await this.sync();
   }
 

@@ -222,8 +222,11 @@ TEST_F(NavigationTest, NewWindowOpensAPopupOnlyForAnAppPageOfTheServer) {
     for (const Case& c : cases) {
         app.opened_with_system.clear();
         const std::size_t windows_before = app.created.size();
-        handle_new_window(app, server_origin(), url(c.address));
+        FakeUser user{1};
+        handle_new_window(app, server_origin(), url(c.address), user.once());
         EXPECT_EQ(app.opened_with_system, c.opened) << c.address;
+        // Only a hand-over uses the action: a popup is the engine's to allow.
+        EXPECT_EQ(user.actions, c.opened.empty() ? 1 : 0) << c.address;
         // The popup is created by a task, not by the hook itself.
         EXPECT_EQ(app.created.size(), windows_before) << c.address;
         EXPECT_EQ(app.tasks.size(), c.popup ? 1u : 0u) << c.address;
@@ -232,6 +235,61 @@ TEST_F(NavigationTest, NewWindowOpensAPopupOnlyForAnAppPageOfTheServer) {
         if (c.popup) {
             EXPECT_EQ(app.fake(app.created.back())->window_spec.url, url(c.address).href());
         }
+    }
+}
+
+// Every path that hands over shares the window's one count: navigations to
+// outside addresses, the settings route and requests for a new window on an
+// outside address; one action, one hand-over, whatever mix the page uses.
+TEST_F(NavigationTest, EveryPathSharesOneHandOverPerUserAction) {
+    enum class Path { Navigation, NewWindow };
+    struct Request {
+        Path path;
+        const char* address;
+    };
+    struct Case {
+        const char* what;
+        int actions;
+        std::vector<Request> requests;
+        std::size_t opened;  // addresses handed to the system opener
+        int raised;          // times the local window was brought forward
+    };
+    const std::string settings = std::string(AGENDA_SERVER) + "__vorn_desktop_server_settings__";
+    const Case cases[] = {
+        {"a new window outside, then mailto:", 1,
+         {{Path::NewWindow, "https://elsewhere.example/a"}, {Path::Navigation, "mailto:a@example.org"}}, 1, 0},
+        {"mailto:, then a new window outside", 1,
+         {{Path::Navigation, "mailto:a@example.org"}, {Path::NewWindow, "https://elsewhere.example/a"}}, 1, 0},
+        {"a new window outside, then the settings route", 1,
+         {{Path::NewWindow, "https://elsewhere.example/a"}, {Path::Navigation, settings.c_str()}}, 1, 0},
+        {"the settings route, then a new window outside", 1,
+         {{Path::Navigation, settings.c_str()}, {Path::NewWindow, "https://elsewhere.example/a"}}, 0, 1},
+        {"new windows outside, again and again", 1,
+         {{Path::NewWindow, "https://elsewhere.example/a"}, {Path::NewWindow, "https://elsewhere.example/b"},
+          {Path::NewWindow, "tel:+33123456789"}},
+         1, 0},
+        {"new windows outside without an action", 0,
+         {{Path::NewWindow, "https://elsewhere.example/a"}, {Path::NewWindow, "mailto:a@example.org"}}, 0, 0},
+        {"two actions, two paths", 2,
+         {{Path::NewWindow, "https://elsewhere.example/a"}, {Path::Navigation, "mailto:a@example.org"},
+          {Path::Navigation, settings.c_str()}},
+         2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.opened_with_system.clear();
+        local->operations.clear();
+        FakeUser user{c.actions};
+        for (const Request& request : c.requests) {
+            if (request.path == Path::NewWindow) {
+                handle_new_window(app, server_origin(), url(request.address), user.once());
+            } else {
+                EXPECT_FALSE(handle_platform_navigation(app, server_origin(), url(request.address), user.once()));
+            }
+        }
+        EXPECT_EQ(app.opened_with_system.size(), c.opened);
+        EXPECT_EQ(std::count(local->operations.begin(), local->operations.end(), "set_focus"), c.raised);
+        EXPECT_TRUE(app.tasks.empty());
     }
 }
 

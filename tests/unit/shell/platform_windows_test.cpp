@@ -363,12 +363,12 @@ TEST_F(PlatformWindowsTest, PopupTakesItsOpenerServerOriginAndDefaultZoomWhenPoi
 
 TEST_F(PlatformWindowsTest, PlatformPagesOpenPopupsThroughTheirNewWindowHook) {
     open_main();
-    main()->window_spec.hooks.new_window(*core::Url::parse("https://agenda.example/agenda/audiences/"));
-    main()->window_spec.hooks.new_window(*core::Url::parse("https://agenda.example/cloud/x"));
+    main()->new_window_requested("https://agenda.example/agenda/audiences/");
+    main()->new_window_requested("https://agenda.example/cloud/x");
     app.run_tasks();
     ASSERT_TRUE(app.fake("popup-2"));
     // A popup's own requests open further popups on the same server.
-    app.fake("popup-2")->window_spec.hooks.new_window(*core::Url::parse("https://agenda.example/v/1"));
+    app.fake("popup-2")->new_window_requested("https://agenda.example/v/1");
     app.run_tasks();
     ASSERT_TRUE(app.fake("popup-3"));
     EXPECT_EQ(app.fake("popup-3")->window_spec.url, "https://agenda.example/v/1");

@@ -103,7 +103,12 @@ public:
         if (!target || !window_spec.hooks.navigation) return true;
         return window_spec.hooks.navigation(*target, user.once());
     }
-    // The page's user, for the navigations the tests make.
+    // The page asks for a new window.
+    void new_window_requested(std::string_view address) {
+        auto target = core::Url::parse(address);
+        if (target && window_spec.hooks.new_window) window_spec.hooks.new_window(*target, user.once());
+    }
+    // The page's user, for the navigations and new windows the tests make.
     FakeUser user;
 
 private:

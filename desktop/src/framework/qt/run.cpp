@@ -12,6 +12,7 @@
 #include "core/utf8_path.h"
 #include "framework/application.h"
 #include "framework/qt/display_check.h"
+#include "framework/qt/key_repeats.h"
 #include "framework/qt/menu_bar.h"
 #include "framework/qt/own_scheme.h"
 #include "framework/qt/page_bridge.h"
@@ -73,6 +74,8 @@ RunOutcome run(AppConfig config, int argc, char** argv) {
     QApplication application(qt_argc, qt_argv);
     display.release();
     application.setQuitOnLastWindowClosed(false);
+    qt::KeyRepeats key_repeats;
+    application.installEventFilter(&key_repeats);
 
     if (qt::page_api_script().isEmpty()) return build_failed("script du canal web de Qt (qwebchannel.js) introuvable");
 

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QVariantList>
-#include <QWebEnginePage>
 
 #include "framework/qt/guarded_call.h"
 
@@ -13,64 +12,186 @@ namespace vorn::fw::qt {
 namespace {
 
 constexpr const char* REPORT_FUNCTION = "__vornUserActions";
+constexpr const char* ACTED_FUNCTION = "__vornUserActed";
+
+bool is_number(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong: return true;
+        default: return false;
+    }
+}
 
 }  // namespace
 
-QString user_actions_script() {
-    // Presses only, once each (not a key's repeats): a pointer's press
-    // covers the mouse, touch and the pen. An action is current for as long
-    // as the engine's own transient activation lasts.
-    return QStringLiteral(R"JS((() => {
-  const name = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(16)).join('-');
-  let actions = 0;
-  let last = -Infinity;
-  const acted = (event) => {
+QWebEngineScript user_actions_script() {
+    // Presses only: a pointer's press covers the mouse, touch and the pen; a
+    // key counts once until it is released (not its repeats, nor the fresh
+    // presses that some display servers send while it is held), and a key
+    // still down when the window loses the focus is forgotten, since its
+    // release goes elsewhere. The top frame counts; a frame passes its
+    // presses on to the top frame, which it reaches when they share an
+    // origin.
+    const QString source = QStringLiteral(R"JS((() => {
+  let acted;
+  if (window === top) {
+    const name = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(16)).join('-');
+    let actions = 0;
+    let last = null;
+    acted = () => {
+      actions += 1;
+      last = performance.now();
+    };
+    globalThis.%1 = () => [name, actions, last === null ? null : performance.now() - last];
+    globalThis.%2 = acted;
+  } else {
+    acted = () => {
+      try {
+        top.%2();
+      } catch (error) {
+        // another origin's top frame
+      }
+    };
+  }
+  const held = new Set();
+  addEventListener('pointerdown', (event) => {
+    if (event.isTrusted) acted();
+  }, true);
+  addEventListener('keydown', (event) => {
     if (!event.isTrusted || event.repeat) return;
-    actions += 1;
-    last = performance.now();
-  };
-  addEventListener('pointerdown', acted, true);
-  addEventListener('keydown', acted, true);
-  globalThis.%1 = () => [name, actions, performance.now() - last <= %2];
+    const key = event.code || event.key;
+    if (held.has(key)) return;
+    held.add(key);
+    acted();
+  }, true);
+  addEventListener('keyup', (event) => {
+    if (event.isTrusted) held.delete(event.code || event.key);
+  }, true);
+  addEventListener('blur', (event) => {
+    if (event.target === window) held.clear();
+  }, true);
 })();
 )JS")
-        .arg(QLatin1String(REPORT_FUNCTION))
-        .arg(USER_ACTION_LIFESPAN_MS);
+                               .arg(QLatin1String(REPORT_FUNCTION), QLatin1String(ACTED_FUNCTION));
+    QWebEngineScript script;
+    script.setName(QStringLiteral("vorn-user-actions"));
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(USER_ACTIONS_WORLD);
+    script.setRunsOnSubFrames(true);
+    return script;
 }
 
 std::optional<UserActionReport> read_user_action_report(const QVariant& answer) {
     if (answer.typeId() != QMetaType::QVariantList) return std::nullopt;
     const QVariantList values = answer.toList();
-    if (values.size() != 3 || values[0].typeId() != QMetaType::QString || values[2].typeId() != QMetaType::Bool) {
+    if (values.size() != 3 || values[0].typeId() != QMetaType::QString || !is_number(values[1])) {
         return std::nullopt;
     }
-    bool number = false;
-    const double actions = values[1].toDouble(&number);
-    if (!number || !(actions >= 0)) return std::nullopt;
-    return UserActionReport{values[0].toString().toStdString(), static_cast<std::uint64_t>(actions),
-                            values[2].toBool()};
+    const double actions = values[1].toDouble();
+    if (!(actions >= 0)) return std::nullopt;
+    UserActionReport report{values[0].toString().toStdString(), static_cast<std::uint64_t>(actions), std::nullopt};
+    if (values[2].isNull()) return report;
+    if (!is_number(values[2])) return std::nullopt;
+    const double age = values[2].toDouble();
+    if (!(age >= 0)) return std::nullopt;
+    report.age_ms = age;
+    return report;
 }
 
-bool UserActions::take(const UserActionReport& report) {
+NavigationStart navigation_start(QWebEnginePage::NavigationType type) {
+    switch (type) {
+        case QWebEnginePage::NavigationTypeLinkClicked:
+        case QWebEnginePage::NavigationTypeFormSubmitted:
+        case QWebEnginePage::NavigationTypeOther: return NavigationStart::Page;
+        case QWebEnginePage::NavigationTypeRedirect: return NavigationStart::Redirect;
+        case QWebEnginePage::NavigationTypeTyped:
+        case QWebEnginePage::NavigationTypeReload:
+        case QWebEnginePage::NavigationTypeBackForward: return NavigationStart::Program;
+    }
+    return NavigationStart::Program;
+}
+
+bool UserActions::unused_action(const UserActionReport& report) const {
+    const std::uint64_t used = report.document == document_ ? used_ : 0;
+    return report.actions > used && report.age_ms && *report.age_ms <= USER_ACTION_LIFESPAN_MS;
+}
+
+bool UserActions::take(const UserActionReport& report, NavigationStart start, Clock::time_point now) {
+    if (!may_hand_over(start)) return false;
+    // The server's redirect of the program's navigation, asked of the
+    // document that it leaves: no action of that document started it.
+    if (start == NavigationStart::Redirect && last_ == NavigationStart::Program && left_ == report.document) {
+        return false;
+    }
+    const bool own = unused_action(report);
     // A new document counts from zero.
     if (report.document != document_) {
         document_ = report.document;
         used_ = 0;
     }
-    if (!report.current || report.actions <= used_) return false;
-    used_ = report.actions;
-    return true;
+    if (own) {
+        used_ = report.actions;
+        carried_.reset();
+        return true;
+    }
+    if (carried_ && carried_->from != report.document && now <= carried_->until) {
+        carried_.reset();
+        return true;
+    }
+    return false;
 }
 
-void UserActions::once(QWebEnginePage& page, std::function<void()> hand_over) {
+std::optional<std::uint64_t> UserActions::loading(NavigationStart start) {
+    if (start == NavigationStart::Redirect) return std::nullopt;
+    ++navigation_;
+    last_ = start;
+    left_.reset();
+    carried_.reset();
+    return navigation_;
+}
+
+void UserActions::left(const UserActionReport& report, std::uint64_t navigation, Clock::time_point now) {
+    // Another navigation since: its own answer counts.
+    if (navigation != navigation_) return;
+    if (last_ == NavigationStart::Program) {
+        left_ = report.document;
+        return;
+    }
+    if (!unused_action(report)) return;
+    const auto rest = std::chrono::duration<double, std::milli>(USER_ACTION_LIFESPAN_MS - *report.age_ms);
+    carried_ = Carried{report.document, now + std::chrono::duration_cast<Clock::duration>(rest)};
+}
+
+OncePerUserAction UserActions::hand_overs(QWebEnginePage& page, NavigationStart start) {
+    if (!may_hand_over(start)) return [](const std::function<void()>&) {};
+    QPointer<QWebEnginePage> guard(&page);
+    return [this, guard, start](std::function<void()> hand_over) {
+        if (!guard) return;
+        auto run = std::make_shared<std::function<void()>>(std::move(hand_over));
+        ask(*guard, [this, run, start](const UserActionReport& report) {
+            if (take(report, start, Clock::now())) call_guarded(*run);
+        });
+    };
+}
+
+void UserActions::loads(QWebEnginePage& page, NavigationStart start) {
+    const std::optional<std::uint64_t> navigation = loading(start);
+    if (!navigation) return;
+    ask(page, [this, number = *navigation](const UserActionReport& report) { left(report, number, Clock::now()); });
+}
+
+void UserActions::ask(QWebEnginePage& page, std::function<void(const UserActionReport&)> answer) {
     const QString question =
         QStringLiteral("typeof %1 === 'function' ? %1() : null").arg(QLatin1String(REPORT_FUNCTION));
     QPointer<QWebEnginePage> guard(&page);
-    auto run = std::make_shared<std::function<void()>>(std::move(hand_over));
-    page.runJavaScript(question, USER_ACTIONS_WORLD, [this, guard, run](const QVariant& answer) {
+    page.runJavaScript(question, USER_ACTIONS_WORLD, [guard, answer = std::move(answer)](const QVariant& value) {
         if (!guard) return;
-        const std::optional<UserActionReport> report = read_user_action_report(answer);
-        if (report && take(*report)) call_guarded(*run);
+        const std::optional<UserActionReport> report = read_user_action_report(value);
+        if (report) answer(*report);
     });
 }
 

@@ -35,13 +35,12 @@ namespace vorn::fw::qt {
 
 namespace {
 
-QWebEngineScript top_frame_script(const QString& name, const QString& source,
-                                  quint32 world = QWebEngineScript::MainWorld) {
+QWebEngineScript top_frame_script(const QString& name, const QString& source) {
     QWebEngineScript script;
     script.setName(name);
     script.setSourceCode(source);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(world);
+    script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     return script;
 }
@@ -83,29 +82,29 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, WindowHooks hooks)
     // window.open calls would open a window, or start the system opener,
     // for each.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    // What a navigation hands over outside the page waits for a user's action
+    // What the window hands over outside the page waits for a user's action
     // (user_actions.h).
-    scripts().insert(top_frame_script(QStringLiteral("vorn-user-actions"), user_actions_script(), USER_ACTIONS_WORLD));
+    scripts().insert(user_actions_script());
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::new_window_requested);
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::loading_changed);
     connect(this, &QWebEnginePage::urlChanged, this, &WebPage::url_changed);
 }
 
-bool WebPage::allows(const QUrl& url) {
+bool WebPage::allows(const QUrl& url, NavigationStart start) {
     NavigationHook hook;
     if (hooks_.navigation) {
-        const OncePerUserAction once = [this](std::function<void()> hand_over) {
-            user_actions_.once(*this, std::move(hand_over));
-        };
+        const OncePerUserAction once = user_actions_.hand_overs(*this, start);
         hook = [this, once](const core::Url& target) { return hooks_.navigation(target, once); };
     }
     return accept_navigation(url, true, hook);
 }
 
-bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
     if (!is_main_frame) return accept_navigation(url, false, NavigationHook());
-    if (!allows(url)) return false;
+    const NavigationStart start = navigation_start(type);
+    if (!allows(url, start)) return false;
     asked_ = url;
+    user_actions_.loads(*this, start);
     return true;
 }
 
@@ -126,9 +125,9 @@ void WebPage::url_changed(const QUrl& url) {
     }
     // Other changes of the address (history.pushState, fragments) belong to
     // an allowed document: only about: documents, which the engine shows
-    // without asking, are put to the hook here.
+    // without asking, are put to the hook here (they hand nothing over).
     if (url.scheme() != QLatin1String("about")) return;
-    if (allows(url)) {
+    if (allows(url, NavigationStart::Program)) {
         allowed_ = url;
         return;
     }
@@ -157,7 +156,7 @@ void WebPage::new_window_requested(QWebEngineNewWindowRequest& request) {
     if (!hooks_.new_window) return;
     const std::optional<core::Url> target = parse_qurl(request.requestedUrl());
     if (!target) return;
-    call_guarded(hooks_.new_window, *target);
+    call_guarded(hooks_.new_window, *target, user_actions_.hand_overs(*this, NavigationStart::Page));
 }
 
 QWebEnginePage* WebPage::createWindow(WebWindowType) { return nullptr; }

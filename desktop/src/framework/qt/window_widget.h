@@ -61,7 +61,7 @@ protected:
 
 private:
     // The answer to a top-frame navigation (navigation_gate.h).
-    bool allows(const QUrl& url);
+    bool allows(const QUrl& url, NavigationStart start);
     void loading_changed(const QWebEngineLoadingInfo& info);
     void url_changed(const QUrl& url);
     void return_to_allowed(const QUrl& refused);
