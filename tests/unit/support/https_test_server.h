@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -76,6 +77,8 @@ public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
     HttpsTestServer(const std::filesystem::path& dir, Handler handler) : handler_(std::move(handler)) {
+        // A client that hangs up mid-answer must not end the test process.
+        std::signal(SIGPIPE, SIG_IGN);
         make_certificates(dir);
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
