@@ -145,7 +145,14 @@ std::optional<PageDialogs::Answer> PageDialogs::ask(DialogKind kind, const QUrl&
     box->activateWindow();
     // Returns at once when the application is ending: its exit ends every
     // event loop, this one included.
+    QPointer<PageDialogs> self(this);
     loop.exec(QEventLoop::DialogExec);
+    // The page, and these dialogs with it, may be gone by now: the page gets a
+    // cancel.
+    if (!self) {
+        delete box;
+        return std::nullopt;
+    }
 
     std::optional<Answer> answer;
     bool stop = false;
