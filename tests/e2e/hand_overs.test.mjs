@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { sleep, waitFor } from './lib/harness.mjs';
-import { click, clickFrame, clickUntil, waitForDocument, waitForVisibility } from './lib/pages.mjs';
+import { click, clickUntil, waitForDocument, waitForVisibility } from './lib/pages.mjs';
 import { SETTINGS_ROUTE } from './lib/platform_server.mjs';
 import { openMain, platformSettings, startPlatform } from './lib/platform_session.mjs';
 import { withLocalScreen } from './lib/with_app.mjs';
@@ -346,7 +346,7 @@ test('a click on a same-origin frame\'s link to mailto: in the top frame counts 
     await waitFor(() => main.evaluate(`document.getElementById('frame').contentDocument?.readyState === 'complete'`), {
       what: 'the frame',
     });
-    await clickFrame(main, '#frame', 'window.__frameClicks > 0');
+    await clickUntil(main, '#frame', 'window.__frameClicks > 0');
     await waitFor(async () => (await app.openerCalls()).length > 0, { what: 'the frame\'s mailto: address' });
     await sleep(1500);
     assert.deepEqual(await app.openerCalls(), [['mailto:cadre@example.org']]);

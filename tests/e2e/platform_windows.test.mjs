@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { LOCAL_SCREEN_URL, sleep, waitFor } from './lib/harness.mjs';
-import { click, clickFrame, expectReturns, waitForDocument, waitForVisibility } from './lib/pages.mjs';
+import { click, clickUntil, expectReturns, waitForDocument, waitForVisibility } from './lib/pages.mjs';
 import { SETTINGS_ROUTE } from './lib/platform_server.mjs';
 import { openMain, serverKey, startPlatform } from './lib/platform_session.mjs';
 import { startRecordingProxy } from './lib/recording_proxy.mjs';
@@ -355,7 +355,7 @@ function addFramePages() {
 // reports it.
 async function clickFrameLink(page) {
   await waitFor(() => page.evaluate('window.__frame.ready'), { what: 'the frame' });
-  await clickFrame(page, '#frame', 'window.__frame.clicks > 0');
+  await clickUntil(page, '#frame', 'window.__frame.clicks > 0');
 }
 
 // Clicks the top frame's mailto: link, waits until the opener has it, and

@@ -90,12 +90,6 @@ export async function clickUntil(page, selector, clicked) {
   await pressUntil(page, point, clicked, `the element ${selector}`);
 }
 
-// Clicks in the middle of the frame element `frameSelector` until the page
-// sees `clicked` true (what the frame reports to its parent).
-export function clickFrame(page, frameSelector, clicked) {
-  return clickUntil(page, frameSelector, clicked);
-}
-
 // Types `text` into the element that has the focus, as an input method
 // commits it.
 export function typeText(page, text) {

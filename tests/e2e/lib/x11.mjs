@@ -254,11 +254,8 @@ export class X11Connection {
 
   async #titledDescendant(window, depth) {
     for (const id of await this.children(window)) {
-      const name = (await this.property(id, '_NET_WM_NAME')) ?? (await this.property(id, 'WM_NAME'));
-      const pid = await this.property(id, '_NET_WM_PID');
-      if (name && pid && pid.format === 32) {
-        return { id, title: name.value.toString(name.format === 8 ? 'utf8' : 'latin1'), pid: pid.value.readUInt32LE(0) };
-      }
+      const { title, pid } = await this.#identity(id);
+      if (title !== null && pid !== null) return { id, title, pid };
       if (depth > 1) {
         const found = await this.#titledDescendant(id, depth - 1);
         if (found !== null) return found;
@@ -272,16 +269,19 @@ export class X11Connection {
   async topLevelWindows() {
     const result = [];
     for (const id of await this.children(this.root)) {
-      const name = (await this.property(id, '_NET_WM_NAME')) ?? (await this.property(id, 'WM_NAME'));
-      const pid = await this.property(id, '_NET_WM_PID');
-      result.push({
-        id,
-        title: name ? name.value.toString(name.format === 8 ? 'utf8' : 'latin1') : null,
-        pid: pid && pid.format === 32 ? pid.value.readUInt32LE(0) : null,
-        viewable: await this.viewable(id),
-      });
+      result.push({ id, ...(await this.#identity(id)), viewable: await this.viewable(id) });
     }
     return result;
+  }
+
+  // A window's title and the process id of its client (null where unset).
+  async #identity(id) {
+    const name = (await this.property(id, '_NET_WM_NAME')) ?? (await this.property(id, 'WM_NAME'));
+    const pid = await this.property(id, '_NET_WM_PID');
+    return {
+      title: name ? name.value.toString(name.format === 8 ? 'utf8' : 'latin1') : null,
+      pid: pid && pid.format === 32 ? pid.value.readUInt32LE(0) : null,
+    };
   }
 
   // Selects the events this client receives for a window (its event mask).
