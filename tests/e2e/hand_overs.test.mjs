@@ -233,9 +233,9 @@ test('a key held down is one action, whichever path its handler hands over by', 
         for (let i = 0; i < 20; i += 1) await main.send('Input.dispatchKeyEvent', { type: 'keyDown', autoRepeat: true, ...key });
         await main.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
       }
+      // Every press has reached the page; then time for a late hand-over.
+      await waitFor(async () => (await main.evaluate('window.__keydowns')) > 20, { what: `${row.what}: over 20 keydowns` });
       await sleep(1500);
-      const keydowns = await main.evaluate('window.__keydowns');
-      assert.ok(keydowns > 20, `${row.what}: ${keydowns} keydowns`);
       const calls = (await app.openerCalls()).slice(before);
       assert.equal(calls.length, 1, `${row.what}: ${JSON.stringify(calls)}`);
       before += calls.length;
