@@ -1,6 +1,8 @@
 # The real application under Xvfb, driven over the DevTools protocol
 # (node:test, Node's built-in WebSocket). One CTest test per *.test.mjs file.
-# The files run one at a time: each starts a web engine of its own.
+# The files run one at a time: each starts a web engine of its own. A test
+# that has not ended after five minutes fails, so that one hang still lets the
+# file's other tests run and report.
 # VORN_TEST_CA names the build's extra root (VORN_EXTRA_ROOTS), the CA that the
 # discovery probe of a test build trusts; its key lies beside it (ca.key).
 if(VORN_APP)
@@ -46,7 +48,7 @@ if(VORN_APP)
   foreach(file ${e2e_tests})
     get_filename_component(name ${file} NAME_WE)
     add_test(NAME e2e_${name}
-             COMMAND ${NODE_EXECUTABLE} --experimental-websocket --test --test-concurrency=1 ${file}
+             COMMAND ${NODE_EXECUTABLE} --experimental-websocket --test --test-concurrency=1 --test-timeout=300000 ${file}
              WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
     set_tests_properties(e2e_${name} PROPERTIES
       ENVIRONMENT "VORN_APP_BINARY=$<TARGET_FILE:vorn-agenda>;VORN_TEST_CA=${VORN_EXTRA_ROOTS};VORN_UPDATE_APP_BINARY=$<TARGET_FILE:vorn-agenda-update-e2e>;VORN_UPDATE_KEY_DIR=${update_key_dir};VORN_BUILD_DIR=${CMAKE_BINARY_DIR};VORN_CMAKE=${CMAKE_COMMAND}"

@@ -234,7 +234,14 @@ test('a key held down is one action, whichever path its handler hands over by', 
         await main.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
       }
       // Every press has reached the page; then time for a late hand-over.
-      await waitFor(async () => (await main.evaluate('window.__keydowns')) > 20, { what: `${row.what}: over 20 keydowns` });
+      await waitFor(
+        async () => {
+          const keydowns = await main.evaluate('window.__keydowns');
+          if (keydowns <= 20) throw new Error(`${keydowns} so far`);
+          return true;
+        },
+        { what: `${row.what}: over 20 keydowns` }
+      );
       await sleep(1500);
       const calls = (await app.openerCalls()).slice(before);
       assert.equal(calls.length, 1, `${row.what}: ${JSON.stringify(calls)}`);

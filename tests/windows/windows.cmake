@@ -236,24 +236,25 @@ set(wine_environment
 set(wine_no_display DISPLAY=unset: WAYLAND_DISPLAY=unset:)
 
 add_test(NAME windows.wine.prefix
-         COMMAND ${CMAKE_COMMAND} -D WINE=${VORN_WINE} -D PREFIX=${wine_prefix} -D HOME=${wine_home}
+         COMMAND ${CMAKE_COMMAND} -D WINE=${VORN_WINE} -D WINESERVER=${VORN_WINESERVER}
+                 -D PREFIX=${wine_prefix} -D HOME=${wine_home}
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_prefix.cmake)
 set_tests_properties(windows.wine.prefix PROPERTIES LABELS windows FIXTURES_SETUP wine_prefix TIMEOUT 100
                      ENVIRONMENT "${wine_environment}" ENVIRONMENT_MODIFICATION "${wine_no_display}")
 
 # The two runs share the prefix, and so its Wine server: one at a time.
 set(wine_window_suites "WindowFlashOnADisplay.*")
+set(wine_run ${CMAKE_COMMAND} -D WINE=${VORN_WINE} -D WINESERVER=${VORN_WINESERVER}
+             -D PROGRAM=${wine_build}/vorn_wine_test.exe)
 add_test(NAME windows.wine.tests
-         COMMAND ${VORN_WINE} ${wine_build}/vorn_wine_test.exe --gtest_brief=1 --gtest_filter=-${wine_window_suites})
+         COMMAND ${wine_run} -D FILTER=-${wine_window_suites} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_run.cmake)
 set_tests_properties(windows.wine.tests PROPERTIES LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 100
                      RESOURCE_LOCK wine_prefix
                      ENVIRONMENT "${wine_environment}" ENVIRONMENT_MODIFICATION "${wine_no_display}")
 
 add_test(NAME windows.wine.window
          COMMAND ${VORN_XVFB_RUN} -a -s "-nolisten tcp"
-                 ${CMAKE_COMMAND} -D WINE=${VORN_WINE} -D WINESERVER=${VORN_WINESERVER}
-                 -D PROGRAM=${wine_build}/vorn_wine_test.exe -D FILTER=${wine_window_suites}
-                 -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_display.cmake)
+                 ${wine_run} -D FILTER=${wine_window_suites} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_run.cmake)
 set_tests_properties(windows.wine.window PROPERTIES LABELS windows FIXTURES_REQUIRED wine_prefix TIMEOUT 100
                      RESOURCE_LOCK wine_prefix
                      ENVIRONMENT "${wine_environment}" ENVIRONMENT_MODIFICATION "WAYLAND_DISPLAY=unset:")

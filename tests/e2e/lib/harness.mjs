@@ -27,13 +27,27 @@ export const LOCAL_SCREEN_URL = 'vorn://localhost/index.html';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Settles as `promise` does, or rejects after `ms` milliseconds with `what` in the message.
+export async function within(promise, ms, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`no answer within ${ms} ms: ${what}`)), ms);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 // Polls `probe` until it gives a value other than undefined/false, or throws after `timeout` ms.
+// A probe that never settles counts as failed once the time is up.
 export async function waitFor(probe, { timeout = 20000, interval = 50, what = 'condition' } = {}) {
   const deadline = Date.now() + timeout;
   let lastError;
   for (;;) {
     try {
-      const value = await probe();
+      const value = await within(probe(), Math.max(deadline - Date.now(), 0) + interval, what);
       if (value !== undefined && value !== false && value !== null) return value;
     } catch (error) {
       lastError = error;
@@ -64,7 +78,10 @@ export async function startXvfb({ width = 1600, height = 1200 } = {}) {
   child.stderr.on('data', (chunk) => (stderr += chunk));
   let text = '';
   const display = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`Xvfb did not start: ${stderr}`)), 15000);
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`Xvfb did not start: ${stderr}`));
+    }, 60000);
     child.stdio[3].on('data', (chunk) => {
       text += chunk;
       if (text.includes('\n')) {
@@ -90,7 +107,10 @@ export async function startSessionBus(dir) {
   });
   let text = '';
   const address = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('dbus-daemon did not start')), 15000);
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error('dbus-daemon did not start'));
+    }, 60000);
     child.stdout.on('data', (chunk) => {
       text += chunk;
       if (text.includes('\n')) {
@@ -145,10 +165,16 @@ export class PageSession {
 
   static async connect(webSocketDebuggerUrl) {
     const socket = new WebSocket(webSocketDebuggerUrl);
-    await new Promise((resolve, reject) => {
+    const opened = new Promise((resolve, reject) => {
       socket.addEventListener('open', resolve, { once: true });
       socket.addEventListener('error', () => reject(new Error(`cannot reach ${webSocketDebuggerUrl}`)), { once: true });
     });
+    try {
+      await within(opened, 20000, `the DevTools connection ${webSocketDebuggerUrl}`);
+    } catch (error) {
+      socket.close();
+      throw error;
+    }
     return new PageSession(socket);
   }
 
@@ -172,10 +198,14 @@ export class PageSession {
     });
   }
 
-  send(method, params = {}) {
+  // A call that has no answer within `timeout` ms is rejected: a page that
+  // stopped answering fails the test there, with the call named.
+  send(method, params = {}, { timeout = 60000 } = {}) {
     const id = this.#nextId++;
     this.#socket.send(JSON.stringify({ id, method, params }));
-    return new Promise((resolve, reject) => this.#pending.set(id, { resolve, reject, method }));
+    const answer = new Promise((resolve, reject) => this.#pending.set(id, { resolve, reject, method }));
+    const what = `${method} ${JSON.stringify(params).slice(0, 200)}`;
+    return within(answer, timeout, what).finally(() => this.#pending.delete(id));
   }
 
   // Protocol events ({ method, params }) as they arrive.
@@ -261,7 +291,7 @@ export class App {
 
   // The page targets of every web view.
   async pages() {
-    const response = await fetch(`http://127.0.0.1:${this.debugPort}/json/list`);
+    const response = await fetch(`http://127.0.0.1:${this.debugPort}/json/list`, { signal: AbortSignal.timeout(20000) });
     const targets = await response.json();
     return targets.filter((target) => target.type === 'page');
   }
@@ -324,15 +354,7 @@ export class App {
   // Resolves with { code, signal } when the process ends, or rejects after `timeout` ms.
   async waitForExit(timeout = 20000) {
     if (this.exit) return this.exit;
-    let timer;
-    const timedOut = new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`the application did not end within ${timeout} ms`)), timeout);
-    });
-    try {
-      return await Promise.race([this.exited, timedOut]);
-    } finally {
-      clearTimeout(timer);
-    }
+    return within(this.exited, timeout, 'the end of the application');
   }
 
   // Starts the program again in the same environment (a second launch), with

@@ -18,7 +18,8 @@ import { access, mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-const run = promisify(execFile);
+// A tool that waits for input it will never get is ended after a minute.
+const run = (file, args, options = {}) => promisify(execFile)(file, args, { timeout: 60000, ...options });
 
 async function openssl(args, cwd) {
   try {
