@@ -9,7 +9,7 @@
 // answered through the display (lib/x11.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { sleep, waitFor } from './lib/harness.mjs';
+import { sleep, waitFor, within } from './lib/harness.mjs';
 import { click, openMain, platformSettings, startPlatform, waitForDocument } from './lib/platform_session.mjs';
 import { withLocalScreen } from './lib/with_app.mjs';
 
@@ -55,13 +55,7 @@ async function waitForDialog(app, title, seen = []) {
 
 // `promise`, or a failure when it has not settled within the time a
 // waitFor gives: an engine still held by a dialog answers nothing.
-function answered(promise, what, timeout = 20000) {
-  let timer;
-  const late = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`no answer within ${timeout} ms: ${what}`)), timeout);
-  });
-  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
-}
+const answered = (promise, what) => within(promise, 20000, what);
 
 // The page's value of `expression`, asked once its dialogs should have ended.
 const read = (page, expression) => answered(page.evaluate(expression), expression);

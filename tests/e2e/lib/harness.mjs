@@ -380,20 +380,13 @@ export class App {
         await sleep(20);
       }
     })();
-    let timer;
     try {
-      const [code, signal] = await Promise.race([
-        once(child, 'exit'),
-        new Promise((_, reject) => {
-          timer = setTimeout(() => reject(new Error('the second launch did not end')), timeout);
-        }),
-      ]);
+      const [code, signal] = await within(once(child, 'exit'), timeout, 'the end of the second launch');
       return { pid: child.pid, code, signal, windows: [...windowsSeen], ...output };
     } catch (error) {
       await stopProcess(child, { group: true });
       throw error;
     } finally {
-      clearTimeout(timer);
       watching = false;
       await watcher;
     }
