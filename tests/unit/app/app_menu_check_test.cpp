@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,11 +73,31 @@ TEST(AppMenuCheckTest, EveryItemOfTheMenuBarIsFrench) {
         "Affichage > Réduire | Ctrl+-",
         "Affichage > Taille réelle | Ctrl+0",
         "Affichage > Plein écran | F11",
-        "Fenêtre > Réduire | Ctrl+M",
-        "Fenêtre > Agrandir | ",
+        "Fenêtre > Réduire la fenêtre | Ctrl+M",
+        "Fenêtre > Agrandir la fenêtre | ",
         "Fenêtre > Fermer la fenêtre | Ctrl+W",
     };
     EXPECT_EQ(shown, expected);
+}
+
+// Two items of one label would be told apart only by their menu: "Agrandir"
+// is the zoom's, never the window's.
+TEST(AppMenuCheckTest, NoTwoItemsOfTheMenuBarShareALabel) {
+    qt_app();
+    FakeApp app;
+    core::Result<fw::Menu> menu = shell::build_app_menu(app);
+    ASSERT_TRUE(menu.ok());
+    const std::unique_ptr<QMenuBar> bar(fw::qt::build_menu_bar(*menu, fw::qt::MenuTarget{}, nullptr));
+    std::map<QString, QString> seen;  // label -> its submenu
+    for (QAction* submenu : bar->actions()) {
+        for (QAction* item : submenu->menu()->actions()) {
+            if (item->isSeparator()) continue;
+            const QString label = QString(item->text()).remove(QLatin1Char('&'));
+            const auto [at, added] = seen.emplace(label, submenu->text());
+            EXPECT_TRUE(added) << label.toStdString() << " in " << submenu->text().toStdString() << " and in "
+                               << at->second.toStdString();
+        }
+    }
 }
 
 }  // namespace

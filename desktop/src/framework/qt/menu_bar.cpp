@@ -94,8 +94,8 @@ QString role_label(MenuRole role) {
         case MenuRole::Paste: return QStringLiteral("Coller");
         case MenuRole::SelectAll: return QStringLiteral("Tout sélectionner");
         case MenuRole::ToggleFullScreen: return QStringLiteral("Plein écran");
-        case MenuRole::Minimize: return QStringLiteral("Réduire");
-        case MenuRole::Maximize: return QStringLiteral("Agrandir");
+        case MenuRole::Minimize: return QStringLiteral("Réduire la fenêtre");
+        case MenuRole::Maximize: return QStringLiteral("Agrandir la fenêtre");
         case MenuRole::CloseWindow: return QStringLiteral("Fermer la fenêtre");
     }
     return {};

@@ -79,8 +79,8 @@ TEST(MenuBarTest, ReadyMadeItemsShowFrenchLabelsAndKeepTheirRolesAndShortcuts) {
         {fw::MenuRole::Paste, "Coller", "Ctrl+V"},
         {fw::MenuRole::SelectAll, "Tout sélectionner", "Ctrl+A"},
         {fw::MenuRole::ToggleFullScreen, "Plein écran", "F11"},
-        {fw::MenuRole::Minimize, "Réduire", "Ctrl+M"},
-        {fw::MenuRole::Maximize, "Agrandir", ""},
+        {fw::MenuRole::Minimize, "Réduire la fenêtre", "Ctrl+M"},
+        {fw::MenuRole::Maximize, "Agrandir la fenêtre", ""},
         {fw::MenuRole::CloseWindow, "Fermer la fenêtre", "Ctrl+W"},
     };
     std::vector<fw::MenuItem> children;
