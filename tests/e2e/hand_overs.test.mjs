@@ -2,9 +2,10 @@
 // binary: the system opener (a recording xdg-open on PATH) and the local
 // window brought forward by the settings route. A page's script alone starts
 // neither, however often it navigates or asks for windows; a user's action
-// (a click, a key, held down or not) lets one hand-over through, and only
-// one, whatever paths the page uses, also from the page that a clicked link
-// leads to. What the program opens itself carries no action.
+// (a click, a key, held down or not; not Escape, a modifier key alone or a
+// shortcut of the menu) lets one hand-over through, and only one, whatever
+// paths the page uses, also from the page that a clicked link leads to.
+// What the program opens itself carries no action.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { sleep, waitFor } from './lib/harness.mjs';
@@ -245,6 +246,71 @@ test('a key held down is one action, whichever path its handler hands over by', 
       await sleep(1500);
       const calls = (await app.openerCalls()).slice(before);
       assert.equal(calls.length, 1, `${row.what}: ${JSON.stringify(calls)}`);
+      before += calls.length;
+      assert.equal(await main.evaluate('location.href'), address);
+    }
+  });
+});
+
+// Keysyms of the keys that the next test presses.
+const KEY = { Control_L: 0xffe3, Shift_L: 0xffe1, Escape: 0xff1b, Return: 0xff0d, equal: 0x3d, 0: 0x30, b: 0x62, c: 0x63 };
+
+test('Escape, a modifier alone and the menu\'s shortcuts are no action; other keys and a click are', async (t) => {
+  // Real presses on the display's keyboard (XTEST), into the page's text
+  // field; after each, the page's script (not the user) sets its address to
+  // mailto:, which the opener gets only on an action not yet used. The
+  // menu takes its shortcuts (the zoom, and Ctrl+C outside a text field):
+  // their key's press never reaches the page, only the modifier's press and
+  // the releases do. Ctrl+C in a text field is the page's own copy, which the
+  // web engine takes before the menu, and counts as in a browser.
+  const rows = [
+    { what: 'Control alone', keys: [KEY.Control_L], handOvers: 0 },
+    { what: 'Shift alone', keys: [KEY.Shift_L], handOvers: 0 },
+    { what: 'Escape', keys: [KEY.Escape], handOvers: 0 },
+    { what: 'Ctrl+= (the menu zooms in)', keys: [KEY.Control_L, KEY.equal], handOvers: 0, zoom: 1.1 },
+    { what: 'Ctrl+0 (the menu resets the zoom)', keys: [KEY.Control_L, KEY[0]], handOvers: 0, zoom: 1 },
+    { what: 'a letter', keys: [KEY.b], handOvers: 1 },
+    { what: 'Enter', keys: [KEY.Return], handOvers: 1 },
+    { what: 'Ctrl+C outside the text field (the menu copies)', keys: [KEY.Control_L, KEY.c], handOvers: 0, outside: true },
+    { what: 'Ctrl+C in the text field (the page copies)', keys: [KEY.Control_L, KEY.c], handOvers: 1 },
+    { what: 'a click', handOvers: 1 },
+  ];
+  const address = page(
+    '/agenda/touches/',
+    `<input id="field"><button id="press" style="width:200px;height:60px">Appuyer</button><script>
+  window.__keyups = 0;
+  addEventListener('keyup', (event) => { if (event.isTrusted) window.__keyups += 1; }, true);
+</script>`
+  );
+  await withApp(t, async (app, local) => {
+    const main = await openMain(app, local, platform);
+    await goTo(main, address);
+    const x = await focusPage(app, main, 'field');
+    let before = 0;
+    for (const [index, row] of rows.entries()) {
+      if (row.keys) {
+        const focus = row.outside ? 'document.activeElement.blur()' : "document.getElementById('field').focus()";
+        await main.evaluate(`window.__keyups = 0; ${focus}; true`);
+        await x.typeKeys(row.keys);
+        // Every release reaches the page, a shortcut's too.
+        await waitFor(() => main.evaluate(`window.__keyups === ${row.keys.length}`), {
+          what: `${row.what}: the releases in the page`,
+        });
+        if (row.zoom !== undefined) {
+          await waitFor(async () => Math.abs((await main.evaluate('window.devicePixelRatio')) - row.zoom) < 1e-6, {
+            what: `${row.what}: the page at ${row.zoom}`,
+          });
+        }
+      } else {
+        await click(main, 'press');
+      }
+      const mailto = `mailto:ligne-${index}@example.org`;
+      await main.evaluate(`location.href = ${JSON.stringify(mailto)}; true`);
+      if (row.handOvers > 0) await waitFor(async () => (await app.openerCalls()).length > before, { what: `${row.what}: the opener` });
+      // Time for a late hand-over.
+      await sleep(1500);
+      const calls = (await app.openerCalls()).slice(before);
+      assert.deepEqual(calls, row.handOvers > 0 ? [[mailto]] : [], row.what);
       before += calls.length;
       assert.equal(await main.evaluate('location.href'), address);
     }

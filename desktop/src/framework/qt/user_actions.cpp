@@ -2,10 +2,13 @@
 
 #include <memory>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QVariantList>
 
 #include "framework/qt/guarded_call.h"
+#include "framework/user_action_keys.h"
 
 namespace vorn::fw::qt {
 
@@ -25,16 +28,26 @@ bool is_number(const QVariant& value) {
     }
 }
 
+// NON_ACTION_KEYS as a script's array.
+QString non_action_keys() {
+    QJsonArray keys;
+    for (std::string_view key : NON_ACTION_KEYS) {
+        keys.append(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+    }
+    return QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
+}
+
 }  // namespace
 
 QWebEngineScript user_actions_script() {
     // Presses only: a pointer's press covers the mouse, touch and the pen; a
-    // key counts once until it is released (not its repeats, nor the fresh
-    // presses that some display servers send while it is held), and a key
-    // still down when the window loses the focus is forgotten, since its
-    // release goes elsewhere. The top frame counts; a frame passes its
-    // presses on to the top frame, which it reaches when they share an
-    // origin.
+    // key's press counts unless it is Escape's or a modifier's alone
+    // (user_action_keys.h), and once until the key is released (not its
+    // repeats, nor the fresh presses that some display servers send while
+    // it is held), and a key still down when the window loses the focus is
+    // forgotten, since its release goes elsewhere. The top frame counts; a
+    // frame passes its presses on to the top frame, which it reaches when
+    // they share an origin.
     const QString source = QStringLiteral(R"JS((() => {
   let acted;
   if (window === top) {
@@ -56,12 +69,13 @@ QWebEngineScript user_actions_script() {
       }
     };
   }
+  const nonActionKeys = new Set(%3);
   const held = new Set();
   addEventListener('pointerdown', (event) => {
     if (event.isTrusted) acted();
   }, true);
   addEventListener('keydown', (event) => {
-    if (!event.isTrusted || event.repeat) return;
+    if (!event.isTrusted || event.repeat || nonActionKeys.has(event.key)) return;
     const key = event.code || event.key;
     if (held.has(key)) return;
     held.add(key);
@@ -75,7 +89,7 @@ QWebEngineScript user_actions_script() {
   }, true);
 })();
 )JS")
-                               .arg(QLatin1String(REPORT_FUNCTION), QLatin1String(ACTED_FUNCTION));
+                               .arg(QLatin1String(REPORT_FUNCTION), QLatin1String(ACTED_FUNCTION), non_action_keys());
     QWebEngineScript script;
     script.setName(QStringLiteral("vorn-user-actions"));
     script.setSourceCode(source);

@@ -7,8 +7,9 @@
 //
 // The page tells them from a script world of the program's own, which the
 // page's scripts cannot reach: a document-creation script counts the
-// engine's own (trusted) presses of a pointer or a key, a key once until it
-// is released, in the top frame and in the frames that share its origin,
+// engine's own (trusted) presses of a pointer or a key (not Escape, nor a
+// modifier key pressed alone: user_action_keys.h), a key once until it is
+// released, in the top frame and in the frames that share its origin,
 // and tells how long ago the last one was. The page's answer comes after
 // the hook has answered, so a hand-over runs later, when that answer allows
 // it.
