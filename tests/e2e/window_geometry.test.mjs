@@ -4,9 +4,12 @@
 // 860×640. Each window's frame stays on screen, and the saved size is not
 // touched by the opening. Under openbox, which frames windows with a title
 // bar and borders, the first window's frame, unknown until it is shown,
-// ends inside a 1024×768 screen too.
+// ends inside a 1024×768 screen too, and so does the frame of a window that
+// opens while another is shown, wherever openbox places it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import path from 'node:path';
 import { waitFor } from './lib/harness.mjs';
 import { waitForVisibility } from './lib/pages.mjs';
 import { openMain, platformSettings, startPlatform } from './lib/platform_session.mjs';
@@ -125,3 +128,52 @@ test('the local window, the first one shown, stays centred with its frame on a s
     assert.ok(Math.abs(left - right) <= 1, `the frame ${JSON.stringify(frame)} is not centred`);
   });
 });
+
+// A `prepare` step of launchApp that gives the test's openbox a configuration
+// placing every new window's frame at `at`, whatever position the window
+// asked for: a window manager whose placement moves a window from where it
+// asked to be. Openbox reads it from <root>/openbox/config/openbox/rc.xml
+// (lib/openbox.mjs), <root> being the folder of the test home.
+function openboxPlacingAt(at) {
+  return async ({ home }) => {
+    const system = await readFile('/etc/xdg/openbox/rc.xml', 'utf8');
+    const rule =
+      `<application title="*"><position force="yes"><x>${at.x}</x><y>${at.y}</y></position></application>`;
+    assert.ok(system.includes('</applications>'), 'openbox\'s configuration has no applications section');
+    const dir = path.join(path.dirname(home), 'openbox', 'config', 'openbox');
+    await mkdir(dir, { recursive: true });
+    await writeFile(path.join(dir, 'rc.xml'), system.replace('</applications>', `${rule}</applications>`));
+  };
+}
+
+const MAIN_TITLE = 'Page /agenda/ \u2014 VORN Agenda';
+
+const LATER_WINDOW_CASES = [
+  { name: 'placed where it asks', prepare: undefined },
+  { name: 'placed 40 pixels lower by the window manager', prepare: openboxPlacingAt({ x: 0, y: 40 }) },
+];
+
+for (const { name, prepare } of LATER_WINDOW_CASES) {
+  const title = `a window opened by a link while the local window is shown fits a small screen with its frame, ${name}`;
+  test(title, async (t) => {
+    const screen = { width: 1024, height: 768 };
+    const options = {
+      settings: platformSettings(server.platform),
+      trustCa: server.ca.certFile,
+      windowManager: 'openbox',
+      screen,
+      prepare,
+    };
+    await withLocalScreen(t, options, async (app, local) => {
+      await frameOnScreen(app, 'VORN Agenda', screen);
+      const second = await app.launchAgain(['vorn-agenda://open?path=%2Fagenda%2F']);
+      assert.equal(second.code, 0, second.stderr);
+      // The saved 1100×760 is cut in both dimensions: the frame takes the
+      // whole screen, its title bar at the top edge.
+      assert.deepEqual(await frameOnScreen(app, MAIN_TITLE, screen), { x: 0, y: 0, ...screen });
+      // It stays there once the local window has gone.
+      await waitForVisibility(local, 'hidden');
+      assert.deepEqual((await framedWindow(app, MAIN_TITLE)).frame, { x: 0, y: 0, ...screen });
+    });
+  });
+}
