@@ -109,10 +109,19 @@ function start(page, expression) {
   page.send('Runtime.evaluate', { expression }).catch(() => {});
 }
 
-// Chooses the stop in the box that has the focus and offers it: from OK, the
-// next in the box.
-async function chooseStop(x) {
+// Chooses the stop in `box`, which offers it: from OK, the next in the box.
+// The keys go once the focus has stayed in the box (a box that ends right
+// before it may hand the focus back to its window a moment later), and the
+// box is then gone.
+async function chooseStop(app, x, box) {
+  await waitFor(
+    async () => (await x.inputFocus()) === box.id && (await sleep(200), (await x.inputFocus()) === box.id),
+    { what: 'the focus staying in the box' }
+  );
   for (const key of [KEY.Tab, KEY.space, KEY.Return]) await x.typeKeys([key]);
+  await waitFor(async () => !(await shownDialogs(app, dialogTitle())).some((w) => w.id === box.id), {
+    what: 'the box with the stop answered',
+  });
 }
 
 // Waits until the server has served `path` `times` more times, failing as
@@ -265,13 +274,20 @@ test('a page that reloads or moves itself from within its load keeps the stop un
       const first = await waitForDialog(app, dialogTitle());
       await x.typeKeys([KEY.Return]);
       // The next load's box comes right after the first: the stop offered, chosen.
-      await waitForDialog(app, dialogTitle(), [first.id]);
-      await chooseStop(x);
+      await chooseStop(app, x, await waitForDialog(app, dialogTitle(), [first.id]));
       await loadsWithoutABox(app, path, 5);
 
       // The program's navigation (the local screen's "home") ends the stop.
-      assert.deepEqual(await answered(local.invoke('open_platform', {}), 'open_platform'), { ok: true, value: null });
-      await waitForDocument(main, platform.url('/agenda/'));
+      // The page's own reload may replace it before it commits, as the
+      // engine lets a navigation replace another: it is asked again.
+      await waitFor(
+        async () => {
+          assert.deepEqual(await answered(local.invoke('open_platform', {}), 'open_platform'), { ok: true, value: null });
+          await sleep(500);
+          return main.evaluate(`location.href === ${JSON.stringify(platform.url('/agenda/'))} && document.readyState === 'complete'`);
+        },
+        { what: 'the program\u2019s navigation to the home page' }
+      );
       start(main, `window.__answer = confirm('De nouveau ?');`);
       await waitForDialog(app, dialogTitle());
       await x.typeKeys([KEY.Return]);
@@ -287,8 +303,7 @@ test('the stop goes with the page to its next document until the user acts there
     start(main, `alert('Avant'); location.href = '/agenda/depart/';`);
     const first = await waitForDialog(app, dialogTitle());
     await x.typeKeys([KEY.Return]);
-    await waitForDialog(app, dialogTitle(), [first.id]);
-    await chooseStop(x);
+    await chooseStop(app, x, await waitForDialog(app, dialogTitle(), [first.id]));
 
     // The form's alert at its load was answered without a box, and so is its confirm().
     await waitFor(() => read(main, `location.pathname === '/agenda/formulaire/' && window.__loaded === true`), {
@@ -317,8 +332,7 @@ test('the stop goes with the page to its next document until the user acts there
     start(main, `for (let i = 0; i < 3; i += 1) alert('Encore ' + i); window.__looped = true;`);
     const again = await waitForDialog(app, dialogTitle());
     await x.typeKeys([KEY.Return]);
-    await waitForDialog(app, dialogTitle(), [again.id]);
-    await chooseStop(x);
+    await chooseStop(app, x, await waitForDialog(app, dialogTitle(), [again.id]));
     await waitFor(() => read(main, 'window.__looped === true'), { what: 'the loop stopped' });
     start(main, `setTimeout(() => { location.href = '/agenda/'; }, 0); true`);
     await waitForDialog(app, LEAVE_TITLE);
@@ -340,8 +354,7 @@ test('a platform window reopened on a page that reloads itself offers the stop o
       const opened = local.invoke('open_platform', {});
       const first = await waitForDialog(app, dialogTitle());
       await x.typeKeys([KEY.Return]);
-      await waitForDialog(app, dialogTitle(), [first.id]);
-      await chooseStop(x);
+      await chooseStop(app, x, await waitForDialog(app, dialogTitle(), [first.id]));
       assert.deepEqual(await answered(opened, `open_platform (${opening})`), { ok: true, value: null });
       await loadsWithoutABox(app, '/agenda/', 5);
       if (opening === 'first') {

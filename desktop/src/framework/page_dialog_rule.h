@@ -17,8 +17,6 @@
 
 #include <chrono>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace vorn::fw {
 
@@ -26,13 +24,6 @@ namespace vorn::fw {
 inline constexpr std::chrono::milliseconds DIALOG_AGAIN_WITHIN{3000};
 
 enum class DialogKind { Alert, Confirm, Prompt, LeavePage };
-
-// Who started a navigation of the window's top frame.
-enum class TopNavigation {
-    Program,   // the program: its first page, a menu page, a program link
-    Redirect,  // a redirect, of the navigation under way or the page's own
-    Page,      // the page: a link, a script, a form, a reload, a move in history
-};
 
 enum class DialogTurn {
     Show,           // shown as it is
@@ -51,23 +42,15 @@ public:
     void ended(Clock::time_point now, bool stop);
     // The user pressed a pointer or a key in one of the window's pages.
     void user_acted() { stopped_ = false; }
+    // A document that the program itself navigated the window to is shown.
+    void program_navigated() { stopped_ = false; }
     // The window is closing.
     void window_closing() { closing_ = true; }
-
-    // What the window reports of its top frame: a navigation to `target` is
-    // allowed to load; a document at `address` is shown (the address
-    // changed to it, or a load ended there with a document). The program's
-    // navigation ends the stop once a document at its target, or at the
-    // target of a redirect that followed it, is shown; another navigation of
-    // the page's own before that leaves the stop as it is.
-    void navigation_allowed(const std::string& target, TopNavigation by);
-    void document_at(const std::string& address);
 
 private:
     std::optional<Clock::time_point> last_ended_;
     bool stopped_ = false;
     bool closing_ = false;
-    std::vector<std::string> program_targets_;  // of the program's navigation under way
 };
 
 }  // namespace vorn::fw

@@ -40,20 +40,7 @@ void run(const std::vector<Step>& steps) {
 }
 
 const auto user_acts = [](PageDialogRule& rule) { rule.user_acted(); };
-const auto allowed = [](const char* target, TopNavigation by) {
-    return [target, by](PageDialogRule& rule) { rule.navigation_allowed(target, by); };
-};
-const auto shown = [](const char* address) {
-    return [address](PageDialogRule& rule) { rule.document_at(address); };
-};
-const auto both = [](std::function<void(PageDialogRule&)> first, std::function<void(PageDialogRule&)> then) {
-    return [first, then](PageDialogRule& rule) {
-        first(rule);
-        then(rule);
-    };
-};
-const auto program_navigates = both(allowed("https://p.example/agenda/", TopNavigation::Program),
-                                    shown("https://p.example/agenda/"));
+const auto program_navigates = [](PageDialogRule& rule) { rule.program_navigated(); };
 
 TEST(PageDialogRule, ADialogRightAfterThePreviousOneOffersTheStop) {
     const Clock::duration within = DIALOG_AGAIN_WITHIN;
@@ -86,36 +73,6 @@ TEST(PageDialogRule, TheStopHoldsForTheWindowUntilTheUserActsOrTheProgramNavigat
         {"the program navigates the window: shown again", program_navigates, 2h, DialogTurn::Show},
         {"right after it, the stop offered", nullptr, 2h + 1s, DialogTurn::ShowWithStop, 0ms, true},
         {"a user's action right after a box: shown, with the stop", user_acts, 2h + 2s, DialogTurn::ShowWithStop},
-    });
-}
-
-TEST(PageDialogRule, TheProgramsNavigationEndsTheStopOnceItsDocumentIsShown) {
-    const char* loop = "https://p.example/boucle/";
-    const char* home = "https://p.example/agenda/";
-    const char* login = "https://p.example/connexion/";
-    run({
-        {"a first dialog", nullptr, 0s, DialogTurn::Show},
-        {"stopped", nullptr, 1s, DialogTurn::ShowWithStop, 0ms, true},
-        {"the page reloads itself", both(allowed(loop, TopNavigation::Page), shown(loop)), 2s,
-         DialogTurn::AnswerAtOnce},
-        {"the page's own redirect", both(allowed(loop, TopNavigation::Redirect), shown(loop)), 3s,
-         DialogTurn::AnswerAtOnce},
-        {"the program's navigation allowed, its document not yet shown", allowed(home, TopNavigation::Program), 4s,
-         DialogTurn::AnswerAtOnce},
-        {"the page's redirect meanwhile, its document shown", both(allowed(loop, TopNavigation::Redirect), shown(loop)),
-         5s, DialogTurn::Show},
-        {"stopped again", nullptr, 6s, DialogTurn::ShowWithStop, 0ms, true},
-        {"the program's navigation redirected by the server, shown",
-         both(allowed(home, TopNavigation::Program), both(allowed(login, TopNavigation::Redirect), shown(login))), 7s,
-         DialogTurn::ShowWithStop, 0ms, true},
-        {"a document at the target shown later does not end the stop again", shown(home), 8s,
-         DialogTurn::AnswerAtOnce},
-        {"the program's navigation, then the page's own before it is shown",
-         both(allowed(home, TopNavigation::Program), allowed(loop, TopNavigation::Page)), 9s, DialogTurn::AnswerAtOnce},
-        {"a document at the program's target then", shown(home), 10s, DialogTurn::AnswerAtOnce},
-        {"another document shown while the program's navigation goes on",
-         both(allowed(home, TopNavigation::Program), shown(loop)), 11s, DialogTurn::AnswerAtOnce},
-        {"then its own", shown(home), 12s, DialogTurn::Show},
     });
 }
 

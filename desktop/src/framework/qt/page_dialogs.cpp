@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -167,25 +168,31 @@ QString dialog_title(DialogKind kind, const QUrl& origin, const QUrl& page) {
 }
 
 PageDialogs::PageDialogs(QWebEnginePage* page) : QObject(page), page_(page) {
-    // A navigation commits when the address changes to its target; one to
-    // the address already shown, once its load has ended with a document.
-    connect(page, &QWebEnginePage::urlChanged, this, &PageDialogs::document_at);
-    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        const bool shown = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
-                           (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage());
-        if (shown) document_at(info.url());
-    });
+    // What may follow a commit: the address, the load and the title change.
+    connect(page, &QWebEnginePage::urlChanged, this, &PageDialogs::check_program_navigation);
+    connect(page, &QWebEnginePage::loadingChanged, this, &PageDialogs::check_program_navigation);
+    connect(page, &QWebEnginePage::titleChanged, this, &PageDialogs::check_program_navigation);
 }
 
 void PageDialogs::navigation_allowed(const QUrl& target, QWebEnginePage::NavigationType type) {
-    TopNavigation by = TopNavigation::Page;
-    if (type == QWebEnginePage::NavigationTypeTyped) by = TopNavigation::Program;
-    if (type == QWebEnginePage::NavigationTypeRedirect) by = TopNavigation::Redirect;
-    rule_.navigation_allowed(target.toString(QUrl::FullyEncoded).toStdString(), by);
+    if (type == QWebEnginePage::NavigationTypeTyped) {
+        program_ = ProgramNavigation{target, current_entry()};
+    } else if (type != QWebEnginePage::NavigationTypeRedirect) {
+        program_.reset();
+    }
 }
 
-void PageDialogs::document_at(const QUrl& address) {
-    rule_.document_at(address.toString(QUrl::FullyEncoded).toStdString());
+PageDialogs::Entry PageDialogs::current_entry() const {
+    const QWebEngineHistory* history = page_->history();
+    return Entry{history->currentItemIndex(), history->currentItem().lastVisited()};
+}
+
+void PageDialogs::check_program_navigation() {
+    if (!program_) return;
+    const QWebEngineHistoryItem item = page_->history()->currentItem();
+    if (!item.isValid() || item.originalUrl() != program_->target || current_entry() == program_->before) return;
+    program_.reset();
+    rule_.program_navigated();
 }
 
 void PageDialogs::alert(const QUrl& origin, const QString& message) {

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -66,8 +67,14 @@ public:
 
     // The user pressed a pointer or a key in the page (user_presses.h).
     void user_acted() { rule_.user_acted(); }
-    // A top-frame navigation of the page is allowed to load: a typed one is
-    // the program's own (its first page, a menu page, a program link).
+    // A top-frame navigation of the page to `target` is allowed to load. A
+    // typed one is the program's own (its first page, a menu page, a program
+    // link): once the page's current history entry is a new one that it
+    // started (its original address, the target before any redirect), the
+    // stop ends. A navigation of the page's own allowed before that keeps
+    // the stop; a redirect goes on with the navigation under way. (Qt shows
+    // the target of the program's navigation as the page's address before
+    // it commits, while the document it replaces still runs.)
     void navigation_allowed(const QUrl& target, QWebEnginePage::NavigationType type);
     // The page's window is closing.
     void window_closing();
@@ -86,11 +93,22 @@ private:
     // for the leave-page question: it cannot hold its user on the page.
     std::optional<Answer> ask(DialogKind kind, const QUrl& origin, const QString& message, const QString& value);
 
-    // A document at `address` is shown in the top frame.
-    void document_at(const QUrl& address);
+    // The page's current history entry: its place and when it was visited.
+    struct Entry {
+        int index = -1;
+        QDateTime visited;
+        bool operator==(const Entry& other) const { return index == other.index && visited == other.visited; }
+    };
+    struct ProgramNavigation {
+        QUrl target;
+        Entry before;  // the entry current when it started
+    };
+    Entry current_entry() const;
+    void check_program_navigation();
 
     QWebEnginePage* page_;
     PageDialogRule rule_;
+    std::optional<ProgramNavigation> program_;
 };
 
 }  // namespace vorn::fw::qt
