@@ -1,12 +1,14 @@
 #include "framework/qt/window_widget.h"
 
 #include <exception>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -29,6 +31,7 @@
 #include "framework/qt/qt_app.h"
 #include "framework/qt/qt_window.h"
 #include "framework/qt/user_actions.h"
+#include "framework/qt/user_presses.h"
 #include "framework/window_fit.h"
 
 namespace vorn::fw::qt {
@@ -102,8 +105,11 @@ bool WebPage::allows(const QUrl& url, NavigationStart start) {
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
     if (!is_main_frame) return accept_navigation(url, false, NavigationHook());
     const NavigationStart start = navigation_start(type);
+    // The page's return to an allowed document is its own navigation.
+    const bool returning = url == std::exchange(returning_to_, QUrl());
     if (!allows(url, start)) return false;
     asked_ = url;
+    dialogs_->navigation_allowed(url, returning ? NavigationTypeOther : type);
     user_actions_.loads(*this, start);
     return true;
 }
@@ -148,6 +154,7 @@ void WebPage::return_to_allowed(const QUrl& refused) {
         entries->goToItem(entries->backItem());
         return;
     }
+    returning_to_ = allowed_;
     setUrl(allowed_);
 }
 
@@ -193,6 +200,9 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
     install_page_scripts(window_spec);
 
     connect(new DocumentTitle(page_), &DocumentTitle::changed, this, &WindowWidget::title_changed);
+    new UserPresses(view_, menu_bar_, [page = QPointer<WebPage>(page_)] {
+        if (page) page->user_acted();
+    });
     // The web view asks to close its window (a DevTools client closing the
     // page, or window.close() in a page whose history holds one document):
     // the same close request as the window's own.

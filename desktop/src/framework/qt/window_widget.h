@@ -46,6 +46,8 @@ public:
 
     // The page's window closes: its dialogs end (page_dialogs.h).
     void window_closing() { dialogs_->window_closing(); }
+    // The user pressed a pointer or a key in the page (user_presses.h).
+    void user_acted() { dialogs_->user_acted(); }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
@@ -71,6 +73,7 @@ private:
     UserActions user_actions_;
     QUrl asked_;    // the last top-frame target the hook allowed
     QUrl allowed_;  // the address of the last top-frame document the hook allowed
+    QUrl returning_to_;  // the allowed document the page returns to from a refused one
     PageDialogs* dialogs_ = new PageDialogs(this);
 };
 
