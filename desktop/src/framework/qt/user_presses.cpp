@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "framework/qt/guarded_call.h"
-#include "framework/user_action_key.h"
+#include "framework/user_action_keys.h"
 
 namespace vorn::fw::qt {
 
@@ -80,7 +80,7 @@ bool UserPresses::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
             const bool shortcut = menu_ != nullptr && is_menu_shortcut(*menu_, *key);
-            acted = key_press_is_user_action(page_key_name(key->key()).toStdString(), shortcut);
+            acted = !shortcut && is_action_key(page_key_name(key->key()).toStdString());
             break;
         }
         default: break;

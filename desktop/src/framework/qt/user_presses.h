@@ -2,7 +2,8 @@
 // The user's presses in a window's page, as the window sees them: a press of
 // a pointer (mouse, touch, pen) or a key that reaches the web view's input
 // widget, where the user's input arrives and a page's script cannot reach.
-// A key press counts as framework/user_action_key.h says.
+// A key press counts as framework/user_action_keys.h says; a shortcut of
+// the window's menu, which the menu usually takes before the view, does not.
 //
 // Presses sent to the page by DevTools reach the engine without passing
 // through the widget, and are not seen here.
