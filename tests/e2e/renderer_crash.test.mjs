@@ -114,13 +114,12 @@ test('a page whose process dies again at once is loaded again after a growing pa
   await withLocalScreen(t, { settings: platformSettings(platform), trustCa: server.ca.certFile }, async (app, local) => {
     await openMain(app, local, platform);
     const loads = platform.served('/agenda/').length;
-    const reloads = () => platform.served('/agenda/').length - loads;
 
-    // Every renderer of the program is killed as soon as it appears, until
-    // "main" has been loaded again three times: at once, then after 1 s,
-    // then after 2 s more (each reload comes after the death of the
-    // process of the one before). Loaded again at once each time, it would
-    // take a fraction of that.
+    // Every renderer of the program is killed as soon as it appears, for
+    // 6 s. "main" is loaded again at once, then 1 s after that reload, then
+    // 2 s after the next: at most three loads in that time (a process killed
+    // before its page asked the server makes fewer). Loaded again at once
+    // each time, it asked the server 5 times in those 6 s.
     const killing = { on: true };
     const killer = (async () => {
       while (killing.on) {
@@ -128,16 +127,11 @@ test('a page whose process dies again at once is loaded again after a growing pa
         await sleep(10);
       }
     })();
-    const started = performance.now();
-    try {
-      await waitFor(() => reloads() >= 3, { timeout: 40000, interval: 10, what: 'three reloads of "main"' });
-    } finally {
-      killing.on = false;
-      await killer;
-    }
-    const elapsed = performance.now() - started;
-    // The engine's timers may fire a little early.
-    assert.ok(elapsed >= 2800, `three reloads ${Math.round(elapsed)} ms after the first kill`);
+    await sleep(6000);
+    killing.on = false;
+    await killer;
+    const reloads = platform.served('/agenda/').length - loads;
+    assert.ok(reloads <= 3, `"main" asked the server ${reloads} times in 6 s`);
 
     // Left alone, the page comes back and answers.
     await waitFor(() => freshDocument(app, homeAddress(platform), 'noSuchMarker'), {

@@ -35,8 +35,10 @@ void PageRevival::ended(QWebEnginePage* page, QWebEnginePage::RenderProcessTermi
 void PageRevival::revive() {
     if (!page_ || !may_revive_()) return;
     // A navigation asked for while the page waited (the program's) goes on
-    // in the new page.
-    const QUrl address = page_->url() != shown_ ? page_->url() : committed_;
+    // in the new page. (A page that never committed a document may have
+    // lost its address with its process.)
+    const QUrl now = page_->url();
+    const QUrl address = !now.isEmpty() && now != shown_ ? now : committed_;
     if (address.isEmpty()) return;
     rule_.reloaded(PageRevivalRule::Clock::now());
     replace_(address);
