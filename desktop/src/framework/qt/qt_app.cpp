@@ -27,6 +27,7 @@
 #include "framework/qt/qt_window.h"
 #include "framework/qt/window_widget.h"
 #include "framework/qt/second_launch.h"
+#include "framework/qt/termination.h"
 #include "framework/downloads_folder.h"
 #include "framework/system_opener.h"
 
@@ -151,8 +152,11 @@ Status QtApp::start_thread(std::function<void()> body) {
 // exit(), not quit(): Qt 6's quit() first asks every window to close, and a
 // close handler that prevents it would keep the application running.
 void QtApp::quit() {
+    quitting_ = true;
     gui_.post([] { QCoreApplication::exit(0); });
 }
+
+bool QtApp::stopping() const { return quitting_ || termination_signalled(); }
 
 Status QtApp::run_setup() {
     Status status = core::ok();

@@ -3,6 +3,7 @@
 // pool, the facilities. Every operation may be called from any thread; window
 // work is carried to the GUI thread.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,8 @@ public:
     const QIcon& window_icon() const { return icon_; }
     QWebEngineProfile* profile() const { return profile_; }
     void window_closed(const std::string& label);
+    // The application is ending: Quit was chosen or a termination signal came.
+    bool stopping() const;
     void dispatch_command(const std::shared_ptr<QtWindow>& window, const std::string& id, const std::string& command,
                           const std::string& args_json);
     void menu_item_chosen(const std::string& id);
@@ -90,6 +93,7 @@ private:
     QIcon icon_;
     QPointer<QWebEngineProfile> profile_;
     bool setup_done_ = false;
+    std::atomic<bool> quitting_{false};
 
     // Downloads from their first request to their end, by the engine's id
     // (GUI thread): the window that started one, its end hook, and where it

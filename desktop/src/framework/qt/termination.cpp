@@ -15,8 +15,11 @@ namespace {
 // Written by the handler (only async-signal-safe calls there), read by the
 // event loop.
 int signal_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t signalled = 0;
 
 }  // namespace
+
+bool termination_signalled() { return signalled != 0; }
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -36,6 +39,7 @@ TerminationSignals::~TerminationSignals() {
 }
 
 void TerminationSignals::on_signal(int number) {
+    signalled = 1;
     const char byte = static_cast<char>(number);
     (void)!::write(signal_pipe[1], &byte, 1);
 }

@@ -9,6 +9,10 @@ class QSocketNotifier;
 
 namespace vorn::fw::qt {
 
+// Whether SIGTERM or SIGINT has arrived, from the moment of its arrival, before
+// the event loop hears of it.
+bool termination_signalled();
+
 class TerminationSignals final : public QObject {
     Q_OBJECT
 public:

@@ -28,6 +28,7 @@
 #include "framework/qt/menu_bar.h"
 #include "framework/qt/navigation_gate.h"
 #include "framework/qt/page_bridge.h"
+#include "framework/qt/page_revival.h"
 #include "framework/qt/qt_app.h"
 #include "framework/qt/qt_window.h"
 #include "framework/qt/user_actions.h"
@@ -169,7 +170,8 @@ void WebPage::new_window_requested(QWebEngineNewWindowRequest& request) {
 QWebEnginePage* WebPage::createWindow(WebWindowType) { return nullptr; }
 
 WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, const WindowSpec& window_spec)
-    : app_(app), handle_(handle), label_(window_spec.label), hooks_(window_spec.hooks) {
+    : app_(app), handle_(handle), label_(window_spec.label), hooks_(window_spec.hooks),
+      init_scripts_(window_spec.init_scripts) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QString::fromStdString(window_spec.title));
     if (!app.window_icon().isNull()) setWindowIcon(app.window_icon());
@@ -182,10 +184,18 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
                                this);
     layout->setMenuBar(menu_bar_);
 
+    // A page whose process ended abnormally gives way to a new page, unless
+    // the window has closed or the program is ending. Made before the view,
+    // so that it goes before the view and its page do.
+    revival_ = new PageRevival(
+        this, [this] { return !closed_ && !app_.stopping(); }, [this](const QUrl& address) { revive_page(address); });
     view_ = new QWebEngineView(this);
-    page_ = new WebPage(app.profile(), view_, window_spec.hooks);
-    view_->setPage(page_);
     layout->addWidget(view_);
+    make_page();
+}
+
+void WindowWidget::make_page() {
+    page_ = new WebPage(app_.profile(), view_, hooks_);
 
     // The page-side API, in every page of every window. No framework command
     // exists: through it, platform windows and pages of other origins can
@@ -194,10 +204,10 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
     // only and drops messages from any other frame; the API script runs in
     // the top frame only.
     channel_ = new QWebChannel(page_);
-    bridge_ = new PageBridge(app, handle, channel_);
+    bridge_ = new PageBridge(app_, handle_, channel_);
     channel_->registerObject(QString::fromLatin1(PAGE_BRIDGE_NAME), bridge_);
     page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
-    install_page_scripts(window_spec);
+    install_page_scripts();
 
     connect(new DocumentTitle(page_), &DocumentTitle::changed, this, &WindowWidget::title_changed);
     new UserPresses(view_, menu_bar_, [page = QPointer<WebPage>(page_)] {
@@ -207,13 +217,27 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
     // page, or window.close() in a page whose history holds one document):
     // the same close request as the window's own.
     connect(page_, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+    revival_->watch(page_);
+    view_->setPage(page_);
 }
 
-void WindowWidget::install_page_scripts(const WindowSpec& window_spec) {
+void WindowWidget::revive_page(const QUrl& address) {
+    WebPage* dead = page_;
+    // Not deleted by the view, nor at once: a dialog of its own may be
+    // waiting (page_dialogs.h), which ends first.
+    dead->setParent(nullptr);
+    make_page();
+    page_->setZoomFactor(dead->zoomFactor());
+    dead->window_closing();
+    dead->deleteLater();
+    page_->setUrl(address);
+}
+
+void WindowWidget::install_page_scripts() {
     QWebEngineScriptCollection& scripts = page_->scripts();
     scripts.insert(top_frame_script(QStringLiteral("vorn-page-api"), page_api_script()));
     int index = 0;
-    for (const std::string& source : window_spec.init_scripts) {
+    for (const std::string& source : init_scripts_) {
         scripts.insert(top_frame_script(QStringLiteral("vorn-init-%1").arg(index++), QString::fromStdString(source)));
     }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QUrl>
 #include <QWebEnginePage>
@@ -27,6 +28,7 @@ class QWebEngineView;
 namespace vorn::fw::qt {
 
 class PageBridge;
+class PageRevival;
 class QtApp;
 class QtWindow;
 
@@ -96,7 +98,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void install_page_scripts(const WindowSpec& window_spec);
+    // The window's page, with its API, its scripts and its hooks.
+    void make_page();
+    void install_page_scripts();
+    // A new page in place of the one whose process ended (page_revival.h),
+    // loading `address`.
+    void revive_page(const QUrl& address);
     // Size and position on the screen it opens on (window_fit.h).
     void place(const WindowSpec& window_spec, WindowSize wanted, WindowSize minimum);
     void role_chosen(MenuRole role);
@@ -106,11 +113,13 @@ private:
     std::weak_ptr<QtWindow> handle_;
     std::string label_;
     WindowHooks hooks_;
+    std::vector<std::string> init_scripts_;
     QMenuBar* menu_bar_ = nullptr;
     QWebEngineView* view_ = nullptr;
     WebPage* page_ = nullptr;
     QWebChannel* channel_ = nullptr;
     PageBridge* bridge_ = nullptr;
+    PageRevival* revival_ = nullptr;
     std::function<void(CloseRequest&)> close_handler_;
     bool closed_ = false;
 };
