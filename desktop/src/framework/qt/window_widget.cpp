@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -192,6 +191,8 @@ WindowWidget::WindowWidget(QtApp& app, const std::shared_ptr<QtWindow>& handle, 
     view_ = new QWebEngineView(this);
     layout->addWidget(view_);
     make_page();
+    // The user's presses reach the view's input widget whatever page it shows.
+    new UserPresses(view_, menu_bar_, [this] { page_->user_acted(); });
 }
 
 void WindowWidget::make_page() {
@@ -210,9 +211,6 @@ void WindowWidget::make_page() {
     install_page_scripts();
 
     connect(new DocumentTitle(page_), &DocumentTitle::changed, this, &WindowWidget::title_changed);
-    new UserPresses(view_, menu_bar_, [page = QPointer<WebPage>(page_)] {
-        if (page) page->user_acted();
-    });
     // The web view asks to close its window (a DevTools client closing the
     // page, or window.close() in a page whose history holds one document):
     // the same close request as the window's own.
