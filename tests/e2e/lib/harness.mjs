@@ -1,6 +1,7 @@
 // Starts the built application under its own Xvfb display with a private
 // home, runtime folder and (when asked) session bus, and drives its web views
-// over Qt WebEngine's remote-debugging port.
+// over Qt WebEngine's remote-debugging port: only once the program has said
+// that its own DevTools server listens there (App.debuggingPort).
 //
 //   const app = await launchApp({ settings: '{...}' });
 //   const page = await app.connectPage({ url: LOCAL_SCREEN_URL });
