@@ -5,7 +5,10 @@
 # clean-up runs and the file's other tests still run and report; the file
 # ends once its tests have, even if a hung test left work pending. Each file
 # runs under vorn-e2e-reaper, which ends whatever processes the file left
-# running, however the file ended (CTest's timeout included).
+# running, however the file ended (CTest's timeout included). By hand, from
+# this folder, with the environment set below:
+#   ../../build/bin/vorn-e2e-reaper node --experimental-websocket --import=./lib/test_limit.mjs \
+#     --test --test-concurrency=1 --test-force-exit FILE.test.mjs
 # VORN_TEST_CA names the build's extra root (VORN_EXTRA_ROOTS), the CA that the
 # discovery probe of a test build trusts; its key lies beside it (ca.key).
 if(VORN_APP)
