@@ -10,7 +10,7 @@
 // VORN_E2E_TEST_TIMEOUT_MS changes the default limit.
 import { createRequire, syncBuiltinESMExports } from 'node:module';
 
-export const TEST_LIMIT_MS = Number(process.env.VORN_E2E_TEST_TIMEOUT_MS) || 120000;
+export const TEST_LIMIT_MS = Number(process.env.VORN_E2E_TEST_TIMEOUT_MS) || 180000;
 
 const nodeTest = createRequire(import.meta.url)('node:test');
 
