@@ -1,8 +1,14 @@
 # The real application under Xvfb, driven over the DevTools protocol
 # (node:test, Node's built-in WebSocket). One CTest test per *.test.mjs file.
-# The files run one at a time: each starts a web engine of its own. A test
-# that has not ended after five minutes fails, so that one hang still lets the
-# file's other tests run and report.
+# The files run one at a time: each starts a web engine of its own. Each test
+# has its own time limit (lib/test_limit.mjs): a hung test fails alone, its
+# clean-up runs and the file's other tests still run and report; the file
+# ends once its tests have, even if a hung test left work pending. Each file
+# runs under vorn-e2e-reaper, which ends whatever processes the file left
+# running, however the file ended (CTest's timeout included). By hand, from
+# this folder, with the environment set below:
+#   ../../build/bin/vorn-e2e-reaper node --experimental-websocket --import=./lib/test_limit.mjs \
+#     --test --test-concurrency=1 --test-force-exit FILE.test.mjs
 # VORN_TEST_CA names the build's extra root (VORN_EXTRA_ROOTS), the CA that the
 # discovery probe of a test build trusts; its key lies beside it (ca.key).
 if(VORN_APP)
@@ -44,14 +50,19 @@ if(VORN_APP)
     "VORN_OPEN_SERVER_VALUE=\"\"" "VORN_UPDATE_PUBKEY_VALUE=\"${update_test_pubkey}\"")
   target_link_libraries(vorn-agenda-update-e2e PRIVATE vorn_app)
 
+  add_executable(vorn-e2e-reaper ${CMAKE_CURRENT_LIST_DIR}/reaper.cpp)
+  target_compile_options(vorn-e2e-reaper PRIVATE ${VORN_WARNINGS})
+
   file(GLOB e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
   foreach(file ${e2e_tests})
     get_filename_component(name ${file} NAME_WE)
     add_test(NAME e2e_${name}
-             COMMAND ${NODE_EXECUTABLE} --experimental-websocket --test --test-concurrency=1 --test-timeout=300000 ${file}
+             COMMAND $<TARGET_FILE:vorn-e2e-reaper> ${NODE_EXECUTABLE} --experimental-websocket
+                     --import=${CMAKE_CURRENT_LIST_DIR}/lib/test_limit.mjs --test --test-concurrency=1 --test-force-exit
+                     ${file}
              WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
     set_tests_properties(e2e_${name} PROPERTIES
-      ENVIRONMENT "VORN_APP_BINARY=$<TARGET_FILE:vorn-agenda>;VORN_TEST_CA=${VORN_EXTRA_ROOTS};VORN_UPDATE_APP_BINARY=$<TARGET_FILE:vorn-agenda-update-e2e>;VORN_UPDATE_KEY_DIR=${update_key_dir};VORN_BUILD_DIR=${CMAKE_BINARY_DIR};VORN_CMAKE=${CMAKE_COMMAND}"
+      ENVIRONMENT "VORN_APP_BINARY=$<TARGET_FILE:vorn-agenda>;VORN_TEST_CA=${VORN_EXTRA_ROOTS};VORN_UPDATE_APP_BINARY=$<TARGET_FILE:vorn-agenda-update-e2e>;VORN_UPDATE_KEY_DIR=${update_key_dir};VORN_BUILD_DIR=${CMAKE_BINARY_DIR};VORN_CMAKE=${CMAKE_COMMAND};VORN_E2E_REAPER=$<TARGET_FILE:vorn-e2e-reaper>"
       RESOURCE_LOCK vorn_e2e
       LABELS e2e
       TIMEOUT 900)

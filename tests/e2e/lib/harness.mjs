@@ -1,6 +1,7 @@
 // Starts the built application under its own Xvfb display with a private
 // home, runtime folder and (when asked) session bus, and drives its web views
-// over Qt WebEngine's remote-debugging port.
+// over Qt WebEngine's remote-debugging port: only once the program has said
+// that its own DevTools server listens there (App.debuggingPort).
 //
 //   const app = await launchApp({ settings: '{...}' });
 //   const page = await app.connectPage({ url: LOCAL_SCREEN_URL });
@@ -59,7 +60,37 @@ export async function waitFor(probe, { timeout = 20000, interval = 50, what = 'c
   }
 }
 
+// The lowest port of the range the kernel hands out by itself: for a bind to
+// port 0 and for the local end of outgoing connections.
+async function ephemeralPortsFrom() {
+  try {
+    const [low] = (await readFile('/proc/sys/net/ipv4/ip_local_port_range', 'utf8')).trim().split(/\s+/);
+    return Number.parseInt(low, 10) || null;
+  } catch {
+    return null;
+  }
+}
+
+function canListen(port) {
+  return new Promise((resolve) => {
+    const server = net.createServer();
+    server.once('error', () => resolve(false));
+    server.listen(port, '127.0.0.1', () => server.close(() => resolve(true)));
+  });
+}
+
+// A loopback port that nothing holds now, for a process to bind later. It
+// lies below the kernel's own range, so no bind to port 0 and no outgoing
+// connection takes it in between: only another explicit choice of the same
+// number could. Where that range leaves no room, a port the kernel handed
+// out and took back.
 export async function freePort() {
+  const low = await ephemeralPortsFrom();
+  const span = low === null ? 0 : Math.min(low - 1025, 16000);
+  for (let attempt = 0; span >= 1000 && attempt < 100; attempt++) {
+    const port = low - 1 - Math.floor(Math.random() * span);
+    if (await canListen(port)) return port;
+  }
   const server = net.createServer();
   server.listen(0, '127.0.0.1');
   await once(server, 'listening');
@@ -154,6 +185,32 @@ function openerScript(logFile) {
   return `#!${process.execPath}
 require('node:fs').appendFileSync(${JSON.stringify(logFile)}, JSON.stringify(process.argv.slice(2)) + '\\n');
 `;
+}
+
+// The program's own lines about its DevTools server (the web engine's).
+const DEVTOOLS_LISTENING = /DevTools listening on (ws:\/\/[^\s/]+:(\d+)\/devtools\/browser\/\S+)/;
+const DEVTOOLS_NOT_STARTED = /Cannot start http server for devtools/;
+
+// The port that QTWEBENGINE_REMOTE_DEBUGGING ("[address:]port") names, or null.
+function debuggingPortOf(env) {
+  const value = env.QTWEBENGINE_REMOTE_DEBUGGING;
+  if (!value) return null;
+  return Number(value.slice(value.lastIndexOf(':') + 1));
+}
+
+// Resolves with { port } when the server on `port` is the one the program's
+// line announced: the line names that port, and the server there gives the
+// browser address of that line. Otherwise with { error }.
+async function checkDevTools(asked, announced, expected) {
+  if (announced !== asked) return { error: `the program's DevTools server listens on ${announced}, not ${asked}` };
+  try {
+    const response = await fetch(`http://127.0.0.1:${asked}/json/version`, { signal: AbortSignal.timeout(20000) });
+    const { webSocketDebuggerUrl } = await response.json();
+    if (webSocketDebuggerUrl === expected) return { port: asked };
+    return { error: `the DevTools server on port ${asked} is another browser (${webSocketDebuggerUrl}, not ${expected})` };
+  } catch (error) {
+    return { error: `the DevTools server on port ${asked} did not answer: ${error.message}` };
+  }
 }
 
 // A small DevTools-protocol client for one page target.
@@ -289,9 +346,19 @@ export class App {
     return { stdout: this.stdout.join(''), stderr: this.stderr.join('') };
   }
 
+  // The port of the program's own DevTools server: the program has said that
+  // its server listens there, and the server there carries the browser id of
+  // that line. Rejects when the program ended or runs without one.
+  async debuggingPort({ timeout = 60000 } = {}) {
+    const state = await within(this.devTools, timeout, 'the program’s line that its DevTools server started');
+    if (state.error) throw new Error(state.error);
+    return state.port;
+  }
+
   // The page targets of every web view.
   async pages() {
-    const response = await fetch(`http://127.0.0.1:${this.debugPort}/json/list`, { signal: AbortSignal.timeout(20000) });
+    const port = await this.debuggingPort();
+    const response = await fetch(`http://127.0.0.1:${port}/json/list`, { signal: AbortSignal.timeout(20000) });
     const targets = await response.json();
     return targets.filter((target) => target.type === 'page');
   }
@@ -359,9 +426,10 @@ export class App {
 
   // Starts the program again in the same environment (a second launch), with
   // `env` changed (undefined removes a variable), and resolves with its pid,
-  // exit status and output once it ends.
+  // exit status and output once it ends. Nothing drives the second launch:
+  // it runs without a DevTools server, so it takes no port.
   async launchAgain(args = [], { timeout = 30000, env: changes = {} } = {}) {
-    const env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}`, ...changes };
+    const env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: undefined, ...changes };
     for (const [key, value] of Object.entries(env)) if (value === undefined) delete env[key];
     const child = spawn(this.binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
     const output = { stdout: '', stderr: '' };
@@ -393,24 +461,59 @@ export class App {
   }
 
   // Starts the program in the app's environment; its output adds to app.output.
+  // The program's own line tells where its DevTools server listens (see
+  // debuggingPort); when it could not bind its port, the program is ended
+  // and started again on another port.
   spawn() {
     this.startedAt = performance.now();
     const child = spawn(this.binary, this.args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    let settle;
+    this.devTools = new Promise((resolve) => (settle = resolve));
+    const port = debuggingPortOf(this.env);
+    if (port === null) settle({ error: 'the program runs without a DevTools server' });
+    let partial = '';
     child.stdout.on('data', (chunk) => this.stdout.push(chunk.toString()));
-    child.stderr.on('data', (chunk) => this.stderr.push(chunk.toString()));
+    child.stderr.on('data', (chunk) => {
+      const text = chunk.toString();
+      this.stderr.push(text);
+      const lines = (partial + text).split('\n');
+      partial = lines.pop();
+      for (const line of lines) {
+        const listening = DEVTOOLS_LISTENING.exec(line);
+        if (listening) settle(checkDevTools(port, Number(listening[2]), listening[1]));
+        else if (DEVTOOLS_NOT_STARTED.test(line)) settle(this.#startOnAnotherPort(child, port));
+      }
+    });
     this.child = child;
     this.pid = child.pid;
     this.exit = null;
     this.exited = new Promise((resolve) => {
-      child.once('exit', (code, signal) => {
-        this.exit = { code, signal };
-        resolve(this.exit);
-      });
-      child.once('error', (error) => {
-        this.exit = { code: null, signal: null, error: error.message };
-        resolve(this.exit);
-      });
+      const ended = (exit) => {
+        if (child.replaced) return;
+        this.exit = exit;
+        settle({ error: `the application ended (${JSON.stringify(exit)})` });
+        resolve(exit);
+      };
+      child.once('exit', (code, signal) => ended({ code, signal }));
+      child.once('error', (error) => ended({ code: null, signal: null, error: error.message }));
     });
+  }
+
+  // The DevTools port was taken before the program bound it: this program is
+  // ended, unseen by the test, and started again on a port chosen anew.
+  async #startOnAnotherPort(child, port) {
+    if (this.closed) return { error: 'the application was stopped' };
+    this.portRetries = (this.portRetries ?? 0) + 1;
+    if (this.portRetries > 3) return { error: `the DevTools server did not start, the last time on port ${port}` };
+    child.replaced = true;
+    this.stderr.push(`[e2e harness] DevTools port ${port} taken: the program starts again on another port\n`);
+    await stopProcess(child, { group: true });
+    const next = await freePort();
+    if (this.closed) return { error: 'the application was stopped' };
+    this.debugPort = next;
+    this.env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${next}` };
+    this.spawn();
+    return this.devTools;
   }
 
   // Starts the program again once it has ended, as the user's next launch:
@@ -425,6 +528,7 @@ export class App {
     this.debugPort = await freePort();
     this.env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${this.debugPort}` };
     this.args = [];
+    this.portRetries = 0;
     this.spawn();
   }
 
@@ -507,7 +611,6 @@ export async function launchApp({
     await rm(root, { recursive: true, force: true });
     throw error;
   }
-  const debugPort = await freePort();
   const fullEnv = {
     PATH: `${bin}:${process.env.PATH}`,
     HOME: home,
@@ -520,7 +623,7 @@ export async function launchApp({
     XDG_RUNTIME_DIR: runtime,
     TMPDIR: tmp,
     QT_QPA_PLATFORM: 'xcb',
-    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}`,
     QTWEBENGINE_DISABLE_SANDBOX: '1',
     QTWEBENGINE_CHROMIUM_FLAGS: ['--disable-gpu', '--no-sandbox', ...chromiumFlags].join(' '),
     ...(sessionBus ? { DBUS_SESSION_BUS_ADDRESS: sessionBus.address } : {}),
@@ -538,7 +641,7 @@ export async function launchApp({
     xvfb,
     bus: sessionBus,
     wm,
-    debugPort,
+    debugPort: debuggingPortOf(fullEnv),
     openerLog,
     stdout: [],
     stderr: [],
