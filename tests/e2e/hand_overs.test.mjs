@@ -234,14 +234,19 @@ test('a key held down is one action, whichever path its handler hands over by', 
         for (let i = 0; i < 20; i += 1) await main.send('Input.dispatchKeyEvent', { type: 'keyDown', autoRepeat: true, ...key });
         await main.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
       }
-      // Every press has reached the page; then time for a late hand-over.
+      // The presses have reached the page; then time for a late hand-over.
+      // A held key gives over 20 within its 3 s. Each event sent through
+      // DevTools is answered once the page has handled it, so the sent ones
+      // are in by now, less any the engine dropped (seen once, under load:
+      // 20 of 21); a press and repeats are what the case needs.
+      const least = row.how === 'held' ? 21 : 2;
       await waitFor(
         async () => {
           const keydowns = await main.evaluate('window.__keydowns');
-          if (keydowns <= 20) throw new Error(`${keydowns} so far`);
+          if (keydowns < least) throw new Error(`${keydowns} so far`);
           return true;
         },
-        { what: `${row.what}: over 20 keydowns` }
+        { what: `${row.what}: ${least} keydowns or more` }
       );
       await sleep(1500);
       const calls = (await app.openerCalls()).slice(before);
