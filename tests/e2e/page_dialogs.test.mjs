@@ -81,14 +81,19 @@ function withApp(t, body) {
 const dialogTitle = () => `Message de ${platform.origin}`;
 
 // The shown dialog box with this title other than `seen` (ids), once it
-// has the keyboard focus, which the box takes when it opens.
+// has kept the keyboard focus, which the box takes when it opens, for a
+// moment: a box that ended right before it may hand the focus back to its
+// window a little later, and keys typed then would go to the page.
 async function waitForDialog(app, title, seen = []) {
   const x = await app.x11();
   const box = await waitFor(
     async () => (await app.windowsOf()).find((w) => w.viewable && w.title === title && !seen.includes(w.id)),
     { what: `the dialog "${title}"` }
   );
-  await waitFor(async () => (await x.inputFocus()) === box.id, { what: `the focus in the dialog "${title}"` });
+  await waitFor(
+    async () => (await x.inputFocus()) === box.id && (await sleep(200), (await x.inputFocus()) === box.id),
+    { what: `the focus staying in the dialog "${title}"` }
+  );
   return box;
 }
 
@@ -109,15 +114,9 @@ function start(page, expression) {
   page.send('Runtime.evaluate', { expression }).catch(() => {});
 }
 
-// Chooses the stop in `box`, which offers it: from OK, the next in the box.
-// The keys go once the focus has stayed in the box (a box that ends right
-// before it may hand the focus back to its window a moment later), and the
-// box is then gone.
+// Chooses the stop in `box` (as waitForDialog gives it), which offers it:
+// from OK, the next in the box; the box is then gone.
 async function chooseStop(app, x, box) {
-  await waitFor(
-    async () => (await x.inputFocus()) === box.id && (await sleep(200), (await x.inputFocus()) === box.id),
-    { what: 'the focus staying in the box' }
-  );
   for (const key of [KEY.Tab, KEY.space, KEY.Return]) await x.typeKeys([key]);
   await waitFor(async () => !(await shownDialogs(app, dialogTitle())).some((w) => w.id === box.id), {
     what: 'the box with the stop answered',
