@@ -276,8 +276,8 @@ test('Escape, a modifier alone and the menu\'s shortcuts are no action; other ke
     { what: 'Ctrl+0 (the menu resets the zoom)', keys: [KEY.Control_L, KEY[0]], handOvers: 0, zoom: 1 },
     { what: 'a letter', keys: [KEY.b], handOvers: 1 },
     { what: 'Enter', keys: [KEY.Return], handOvers: 1 },
-    { what: 'Ctrl+C outside the text field (the menu copies)', keys: [KEY.Control_L, KEY.c], handOvers: 0, outside: true },
     { what: 'Ctrl+C in the text field (the page copies)', keys: [KEY.Control_L, KEY.c], handOvers: 1 },
+    { what: 'Ctrl+C outside a text field (the menu copies)', keys: [KEY.Control_L, KEY.c], handOvers: 0, outside: true },
     { what: 'a click', handOvers: 1 },
   ];
   const address = page(
@@ -294,8 +294,12 @@ test('Escape, a modifier alone and the menu\'s shortcuts are no action; other ke
     let before = 0;
     for (const [index, row] of rows.entries()) {
       if (row.keys) {
-        const focus = row.outside ? 'document.activeElement.blur()' : "document.getElementById('field').focus()";
-        await main.evaluate(`window.__keyups = 0; ${focus}; true`);
+        // Whether a text field has the focus reaches the engine's side of the
+        // view a moment after the page changes it, so the field keeps it from
+        // the start; a row outside it gets a document of its own, where no
+        // field has had it.
+        if (row.outside) await goTo(main, address);
+        await main.evaluate('window.__keyups = 0; true');
         await x.typeKeys(row.keys);
         // Every release reaches the page, a shortcut's too.
         await waitFor(() => main.evaluate(`window.__keyups === ${row.keys.length}`), {
