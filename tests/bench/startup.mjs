@@ -32,7 +32,7 @@
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createReadStream } from 'node:fs';
-import { chmod, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import { chmod, mkdir, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -40,6 +40,7 @@ import { parseArgs } from 'node:util';
 import {
   APP_BINARY, APP_ID, LOCAL_SCREEN_URL, PageSession, REPO_ROOT, freePort, sleep, startSessionBus, startXvfb, stopProcess,
 } from '../e2e/lib/harness.mjs';
+import { descendants, ended, processStat, processTable } from '../e2e/lib/processes.mjs';
 import { settingsFile } from '../e2e/lib/settings_file.mjs';
 
 const { values: options } = parseArgs({
@@ -174,47 +175,18 @@ function contenders(screenUrl) {
 
 // ---- Processes and memory ----
 
-function statFields(text) {
-  // The command name may hold spaces and parentheses; the fields after its last ")" are fixed.
-  return text.slice(text.lastIndexOf(')') + 2).split(' ');
-}
-
 // The live processes of a program started as a session leader: its
 // descendants, and whatever else runs in its session (helpers that detach
 // from their parent).
 async function familyOf(leader) {
-  const table = new Map();
-  for (const name of await readdir('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const [state, parent, , session] = statFields(await readFile(`/proc/${name}/stat`, 'utf8'));
-      if (state !== 'Z' && state !== 'X') table.set(Number(name), { parent: Number(parent), session: Number(session) });
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const family = new Set();
-  for (const [pid, info] of table) if (pid === leader || info.session === leader) family.add(pid);
-  let grown = true;
-  while (grown) {
-    grown = false;
-    for (const [pid, info] of table) {
-      if (!family.has(pid) && family.has(info.parent)) {
-        family.add(pid);
-        grown = true;
-      }
-    }
-  }
-  return [...family];
+  const table = await processTable();
+  const inSession = [...table].filter(([pid, info]) => pid === leader || info.session === leader).map(([pid]) => pid);
+  return descendants(table, inSession);
 }
 
 async function alive(pid) {
-  try {
-    const [state] = statFields(await readFile(`/proc/${pid}/stat`, 'utf8'));
-    return state !== 'Z' && state !== 'X';
-  } catch {
-    return false;
-  }
+  const fields = await processStat(pid);
+  return fields !== null && !ended(fields[0]);
 }
 
 // Unique (private) and proportional set sizes, in kB.

@@ -11,6 +11,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { LOCAL_SCREEN_URL, PageSession, REPO_ROOT, freePort, stopProcess, waitFor, within } from './lib/harness.mjs';
+import { processStat } from './lib/processes.mjs';
 import { withLocalScreen } from './lib/with_app.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -103,13 +104,8 @@ test('a hung test fails alone at its own limit; its clean-up runs and the fileâ€
 // The start time of a running process (a pid alone may be given again), or
 // null once it has ended (a zombie has ended).
 async function runningSince(pid) {
-  try {
-    const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return fields[0] === 'Z' ? null : fields[19];
-  } catch {
-    return null;
-  }
+  const fields = await processStat(pid);
+  return fields === null || fields[0] === 'Z' ? null : fields[19];
 }
 
 // Waits for the fixture's line of process ids and notes when each started;

@@ -4,8 +4,9 @@
 // page whose process dies again at once is loaded again only after a pause.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, readdir } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import { LOCAL_SCREEN_URL, sleep, waitFor, within } from './lib/harness.mjs';
+import { descendants, processTable } from './lib/processes.mjs';
 import { homeAddress, openMain, platformSettings, startPlatform } from './lib/platform_session.mjs';
 import { withLocalScreen } from './lib/with_app.mjs';
 
@@ -24,25 +25,8 @@ after(async () => {
 // The renderer processes of the program started as `pid`: its descendants
 // (the engine's zygote forks them) whose command line has --type=renderer.
 async function rendererPids(pid) {
-  const children = new Map();
-  for (const name of await readdir('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    let stat;
-    try {
-      stat = await readFile(`/proc/${name}/stat`, 'utf8');
-    } catch {
-      continue; // ended meanwhile
-    }
-    // "pid (comm) state ppid ...": the name may hold spaces and parentheses.
-    const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-    if (!children.has(parent)) children.set(parent, []);
-    children.get(parent).push(Number(name));
-  }
   const renderers = [];
-  const queue = [...(children.get(pid) ?? [])];
-  while (queue.length > 0) {
-    const child = queue.shift();
-    queue.push(...(children.get(child) ?? []));
+  for (const child of descendants(await processTable(), [pid])) {
     try {
       // The engine rewrites its processes' titles: arguments apart by spaces.
       const args = (await readFile(`/proc/${child}/cmdline`, 'utf8')).split(/[\0 ]/);
