@@ -510,7 +510,6 @@ export class App {
     await stopProcess(child, { group: true });
     const next = await freePort();
     if (this.closed) return { error: 'the application was stopped' };
-    this.debugPort = next;
     this.env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${next}` };
     this.spawn();
     return this.devTools;
@@ -525,8 +524,7 @@ export class App {
     await stopProcess(this.child, { group: true });
     for (const session of this.sessions) session.close();
     this.sessions = [];
-    this.debugPort = await freePort();
-    this.env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${this.debugPort}` };
+    this.env = { ...this.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}` };
     this.args = [];
     this.portRetries = 0;
     this.spawn();
@@ -641,7 +639,6 @@ export async function launchApp({
     xvfb,
     bus: sessionBus,
     wm,
-    debugPort: debuggingPortOf(fullEnv),
     openerLog,
     stdout: [],
     stderr: [],

@@ -17,16 +17,16 @@ void PageRevival::watch(QWebEnginePage* page) {
     disconnect(watching_);
     page_ = page;
     watching_ = connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this, page](QWebEnginePage::RenderProcessTerminationStatus status, int) { ended(page, status); });
+                        [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { ended(status); });
 }
 
-void PageRevival::ended(QWebEnginePage* page, QWebEnginePage::RenderProcessTerminationStatus status) {
-    if (page != page_ || status == QWebEnginePage::NormalTerminationStatus) return;
+void PageRevival::ended(QWebEnginePage::RenderProcessTerminationStatus status) {
+    if (!page_ || status == QWebEnginePage::NormalTerminationStatus) return;
     // The history's current entry is the last committed document; before
     // any, the address the page was loading.
-    const QWebEngineHistoryItem current = page->history()->currentItem();
-    committed_ = current.isValid() && !current.url().isEmpty() ? current.url() : page->url();
-    shown_ = page->url();
+    const QWebEngineHistoryItem current = page_->history()->currentItem();
+    committed_ = current.isValid() && !current.url().isEmpty() ? current.url() : page_->url();
+    shown_ = page_->url();
     // Never from within the engine's notification: a pause of zero runs on
     // the event loop's next turn.
     timer_.start(std::chrono::duration_cast<std::chrono::milliseconds>(rule_.died(PageRevivalRule::Clock::now())));

@@ -35,7 +35,8 @@ public:
     void watch(QWebEnginePage* page);
 
 private:
-    void ended(QWebEnginePage* page, QWebEnginePage::RenderProcessTerminationStatus status);
+    // The watched page's process ended.
+    void ended(QWebEnginePage::RenderProcessTerminationStatus status);
     void revive();
 
     std::function<bool()> may_revive_;
